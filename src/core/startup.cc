@@ -1,0 +1,347 @@
+#include "core/startup.hh"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "blocks/blocks.hh"
+#include "core/dispatch.hh"
+#include "core/menu.hh"
+#include "core/state_json.hh"
+#include "files/files.hh"
+#include "platform/console.hh"
+#include "platform/dos.hh"
+#include "platform/events.hh"
+#include "platform/files.hh"
+#include "platform/headless.hh"
+#include "platform/host.hh"
+#include "platform/log.hh"
+#include "platform/pointer.hh"
+#include "platform/screen.hh"
+#include "platform/sound.hh"
+#include "platform/ui_colours.hh"
+#include "print/layout.hh"
+#include "screen/alerts.hh"
+#include "screen/status.hh"
+#include "screen/window.hh"
+#include "search/search.hh"
+#include "text/buffer.hh"
+#include "text/modes.hh"
+#include "tools/about.hh"
+#include "tools/settings.hh"
+
+namespace vellux {
+
+const char* const default_utility_dir = "c:\\qwk-dos\\utils\\";
+
+std::string title_text = "VELLUX v4.0";
+std::string config_name = "toolpath.cfg";
+std::string utility_dir = default_utility_dir;
+std::string eol_marker = "\x7f";
+std::string esc_char = "\x1b";
+std::string crlf = "\r\n";
+std::string formfeed_char = "\x0c";
+std::string underline_mark = "\xe6";
+std::string italic_mark = "\xf7";
+std::string emphasis_mark = "\xf0";
+std::string date_text;
+std::string file_dir;
+std::string file_name;
+bool quit_flag = false;
+int32_t cmdline_length = 0;
+int32_t ems_free_pages = 0;
+int32_t msgbox_unit = 16, msgbox_width = 400, msgbox_pad = 20;
+uint8_t saved_red[16], saved_green[16], saved_blue[16];
+
+namespace {
+bool palette_saved = false;
+}  // namespace
+
+void save_palette() {
+  for (int reg = 0; reg < 16; ++reg) {
+    int r, g, b;
+    platform::read_dac(reg, r, g, b);
+    saved_red[reg] = static_cast<uint8_t>(r);
+    saved_green[reg] = static_cast<uint8_t>(g);
+    saved_blue[reg] = static_cast<uint8_t>(b);
+  }
+  palette_saved = true;
+}
+
+void restore_palette() {
+  for (int reg = 0; reg < 16; ++reg) platform::write_dac(reg, saved_red[reg], saved_green[reg], saved_blue[reg]);
+}
+
+void size_buffer(long long free_bytes) {
+  if (free_bytes < 0) free_bytes = 0;
+  line_quota = static_cast<int32_t>(free_bytes / 82);
+  max_lines = static_cast<int32_t>(line_quota * 0.9);
+  reserve_lines = line_quota - max_lines;
+  // A text needs room to be edited at all: never fewer than 100 lines.
+  if (max_lines < 100) {
+    max_lines = 100;
+    if (reserve_lines < 1) reserve_lines = 11;
+    line_quota = max_lines + reserve_lines;
+  }
+}
+
+void initialise() {
+  // 1. The arrays.
+  menu_entries.assign(61, std::string());
+  std::memset(saved_red, 0, sizeof saved_red);
+  std::memset(saved_green, 0, sizeof saved_green);
+  std::memset(saved_blue, 0, sizeof saved_blue);
+  paste_lines.assign(2, std::string());
+  // 2.
+  eol_marker = "\x7f";
+  esc_char = "\x1b";
+  crlf = "\r\n";
+  // 3.
+  text_width = 0;
+  top_margin = 2;
+  text_length = 60;
+  page_length = 66;
+  left_margin = 8;
+  print_page = 1;
+  // 4.
+  clear_on_read = true;
+  progress_shown = false;
+  insert_mode = false;
+  eol_shown = true;
+  colour_flip = true;
+  text_mode = false;
+  quit_flag = false;
+  pica = false;
+  nlq = false;
+  fanfold = true;
+  // 5.
+  formfeed_char = "\x0c";
+  underline_mark = "\xe6";
+  italic_mark = "\xf7";
+  emphasis_mark = "\xf0";
+  // 6.
+  for (int32_t& mark : line_marks) mark = 1;
+  cur_line = 1;
+  lines_used = 1;
+  cur_col = 1;
+  cur_row = 3;
+  match_count = 0;
+  // 7.
+  colour_white = 15;
+  colour_black = 0;
+  colour_red = 4;
+  colour_yellow = 14;
+  colour_dark_grey = 8;
+  colour_blue = 1;
+  colour_light_grey = 7;
+  colour_light_blue = 9;
+  msgbox_unit = 16;
+  msgbox_width = 400;
+  msgbox_pad = 20;
+  // 8.
+  date_text = make_date_text();
+  char_height = 16;
+  char_width = 8;
+  // 9.
+  file_dir = current_directory_text();
+  // 10.
+  save_palette();
+  platform::reset_ui_colour_table();
+  set_ui_colours();
+  set_normal_colours();
+  // 11.
+  size_buffer(platform::largest_free_memory());
+  // 12.
+  paste_filled = false;
+  reset_text();
+  // 13. There is no expanded memory and no swap directory.
+  ems_free_pages = platform::ems_free_pages();
+  // 14.
+  repeat_delay = 1;
+  repeat_rate = 1;
+  platform::set_typematic(repeat_delay - 1, repeat_rate - 1);
+
+  // The state of the other subsystems, for a start from scratch.
+  title_text = "VELLUX v4.0";
+  config_name = "toolpath.cfg";
+  utility_dir = default_utility_dir;
+  file_name.clear();
+  cmdline_length = 0;
+  alert_choice = 0;
+  command_code = 0;
+  reset_buffer_globals();
+  reset_block_globals();
+  reset_file_globals();
+  reset_search_globals();
+}
+
+std::string first_config_field(const std::string& text) {
+  std::string field;
+  size_t at = 0;
+  const size_t limit = std::min<size_t>(text.size(), 256);
+  if (at < limit && text[at] == '"') {
+    ++at;
+    while (at < limit && text[at] != '"' && text[at] != '\n') field += text[at++];
+  } else {
+    while (at < limit && text[at] != ',' && text[at] != '\n') field += text[at++];
+  }
+  if (!field.empty() && field.back() == '\r') field.pop_back();
+  // A field with control bytes is not a directory (a binary file, say).
+  for (unsigned char c : field)
+    if (c < 32 || c == 127) return {};
+  return field;
+}
+
+void read_configuration() {
+  config_name = "toolpath.cfg";
+  utility_dir = default_utility_dir;
+  if (!platform::file_exists(config_name)) return;
+  std::string text;
+  if (!platform::read_file_start(config_name, 512, text)) return;
+  std::string field = first_config_field(text);
+  if (!field.empty()) utility_dir = field;
+}
+
+void quit_command() {
+  quit_flag = true;
+  if (lines_used <= 1) return;
+  int choice = show_alert(Sound::attention, 1, "||Data in memory! Quit ...   ", 1,
+                          "/w _Save|_No save|_Abort");
+  if (choice == 3) {
+    quit_flag = false;
+  } else if (choice == 1) {
+    // The program ends only when the text was written or the user cancelled
+    // the save; when writing failed, editing goes on and nothing is lost.
+    if (save_lines(1, lines_used, "File") == SaveOutcome::failed) quit_flag = false;
+  }
+}
+
+namespace {
+
+void print_usage() {
+  std::printf(
+      "usage: vellux [FILE]\n"
+      "A full-screen text editor on a 640 x 480, 16-colour screen.\n\n"
+      "  --help      show this help and exit\n"
+      "  --version   show the version and exit\n"
+      "  --          end of options: what follows is the file name\n\n"
+      "The display: VELLUX_DISPLAY=sdl|terminal|headless (headless runs the\n"
+      "script named by VELLUX_SCRIPT). VELLUX_MEMORY sets the free memory in\n"
+      "bytes, VELLUX_LOG names an event log, VELLUX_PRINTER the printer.\n");
+}
+
+// The command tail: the arguments joined by single spaces. Options are
+// answered here; false when the program should end at once.
+bool take_command_line(int argc, char** argv, std::string& tail) {
+  std::vector<std::string> words;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--help") {
+      print_usage();
+      return false;
+    } else if (options && arg == "--version") {
+      std::printf("VELLUX 4.0\n");
+      return false;
+    } else {
+      words.push_back(arg);
+    }
+  }
+  for (size_t i = 0; i < words.size(); ++i) tail += (i ? " " : "") + words[i];
+  return true;
+}
+
+// The file named on the command line, after the about box.
+void open_command_line_file() {
+  if (cmdline_length != 0 && !platform::file_exists(file_name)) {
+    show_alert(Sound::bell, 3, "||'" + file_name + "'| not found! ", 1, "_OK!");
+    cmdline_length = 0;
+    file_name.clear();
+    return;
+  }
+  size_t slash = file_name.rfind('/');
+  file_dir = slash == std::string::npos ? "" : file_name.substr(0, slash + 1);
+  if (slash != std::string::npos) file_name.erase(0, slash + 1);
+  if (!file_name.empty()) {
+    read_or_merge();
+  } else {
+    cmdline_length = 0;
+    file_name.clear();
+  }
+}
+
+[[noreturn]] void exit_path() {
+  if (palette_saved) restore_palette();
+  platform::select_video_mode(platform::mode_text);
+  platform::exit_program(0);
+}
+
+}  // namespace
+
+int run_editor(int argc, char** argv) {
+  std::string tail;
+  if (!take_command_line(argc, argv, tail)) return 0;
+  platform::set_command_tail(tail);
+
+  if (const char* log = std::getenv("VELLUX_LOG"); log && *log) {
+    if (!platform::open_log(log)) std::fprintf(stderr, "vellux: cannot write the log %s\n", log);
+  }
+  set_state_writer_for_scripts();
+
+  std::string error;
+  switch (platform::open_host(error)) {
+    case platform::HostOpening::invalid:
+      std::fprintf(stderr, "vellux: %s\n", error.c_str());
+      return 2;
+    case platform::HostOpening::unavailable:
+      // 2. The display check failed: the alert goes to standard error.
+      std::fprintf(stderr, "\a%s requires VGA!!!   [Abort]\n(%s)\n", title_text.c_str(), error.c_str());
+      platform::log_event("exit", {{"code", 0}});
+      return 0;
+    case platform::HostOpening::opened: break;
+  }
+
+  // 1.
+  platform::set_pointer_shape(platform::pointer_arrow);
+  title_text = "VELLUX v4.0";
+  // 3.
+  if (!platform::mouse_present()) {
+    show_alert(Sound::bell, 3, " requires a MOUSE!", 1, "_Abort");
+    exit_path();
+  }
+  // 4.-6.
+  platform::select_video_mode(platform::mode_graphics);
+  initialise();
+  platform::console_clear();
+  // 7.
+  const std::string& command = platform::command_tail();
+  cmdline_length = static_cast<int32_t>(command.size());
+  if (cmdline_length != 0) {
+    size_t first = command.find_first_not_of(' ');
+    size_t last = command.find_last_not_of(' ');
+    file_name = first == std::string::npos ? "" : command.substr(first, last - first + 1);
+  } else {
+    file_name.clear();
+  }
+  // 8.
+  read_configuration();
+  // 9.
+  read_menu();
+  install_menu();
+  // 10.
+  show_about_box();
+  // 11.
+  open_command_line_file();
+  // 12.
+  unmark_block();
+  redraw_window();
+  // 13.
+  while (!quit_flag) platform::poll_event();
+  // 14.
+  exit_path();
+}
+
+}  // namespace vellux

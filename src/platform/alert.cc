@@ -1,0 +1,216 @@
+#include "platform/alert.hh"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/input.hh"
+#include "platform/log.hh"
+#include "platform/screen.hh"
+#include "platform/ui_colours.hh"
+
+namespace vellux::platform {
+
+std::vector<std::string> split_alert_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = text.find('|', start);
+    lines.emplace_back(text.substr(start, bar == std::string_view::npos ? bar : bar - start));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return lines;
+}
+
+std::vector<AlertButton> parse_alert_buttons(std::string_view buttons) {
+  std::vector<AlertButton> out;
+  for (std::string& raw : split_alert_lines(buttons)) {
+    std::string_view s = raw;
+    if (s.substr(0, 3) == "/w ") s.remove_prefix(3);  // a width hint, never shown
+    AlertButton b{"", 0, -1};
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '_' && i + 1 < s.size() && b.hot_position < 0) {
+        b.hot_position = static_cast<int>(b.label.size());
+        b.hot_key = static_cast<unsigned char>(s[i + 1]);
+        continue;
+      }
+      b.label += s[i];
+    }
+    out.push_back(b);
+  }
+  return out;
+}
+
+namespace {
+
+struct Box {
+  int x1, y1, x2, y2;
+};
+
+void raised(const Box& b, bool pressed) {
+  const UiColour edge = ui_colour_table[4];
+  set_foreground(pressed ? edge.bg : edge.fg);
+  draw_line(b.x1, b.y1, b.x2, b.y1);
+  draw_line(b.x1, b.y1, b.x1, b.y2);
+  set_foreground(pressed ? edge.fg : edge.bg);
+  draw_line(b.x1, b.y2, b.x2, b.y2);
+  draw_line(b.x2, b.y1, b.x2, b.y2);
+}
+
+void draw_icon(int icon, int x, int y, int colour) {
+  set_foreground(colour);
+  set_font_height(16);
+  if (icon == 1) {  // a warning triangle with "!"
+    draw_line(x + 16, y, x, y + 30);
+    draw_line(x + 16, y, x + 32, y + 30);
+    draw_line(x, y + 30, x + 32, y + 30);
+    draw_line(x + 16, y + 1, x + 1, y + 30);
+    draw_line(x + 16, y + 1, x + 31, y + 30);
+    fill_rect(x + 15, y + 10, x + 17, y + 21);
+    fill_rect(x + 15, y + 25, x + 17, y + 27);
+  } else if (icon == 2) {  // a speech box with "?"
+    for (int i = 0; i < 2; ++i) {
+      draw_line(x + i, y + i, x + 32 - i, y + i);
+      draw_line(x + i, y + i, x + i, y + 24 - i);
+      draw_line(x + 32 - i, y + i, x + 32 - i, y + 24 - i);
+      draw_line(x + i, y + 24 - i, x + 32 - i, y + 24 - i);
+    }
+    draw_line(x + 8, y + 24, x + 8, y + 31);
+    draw_line(x + 8, y + 31, x + 15, y + 24);
+    set_background(ui_colour_table[8].bg);
+    draw_text(x + 12, y + 20, "?");
+  } else {  // a stop sign
+    const int px[9] = {10, 22, 32, 32, 22, 10, 0, 0, 10};
+    const int py[9] = {0, 0, 10, 22, 32, 32, 22, 10, 0};
+    for (int i = 0; i < 8; ++i) draw_line(x + px[i], y + py[i], x + px[i + 1], y + py[i + 1]);
+    for (int yy = 2; yy <= 30; ++yy) {
+      int inset = yy < 10 ? 10 - yy : yy > 22 ? yy - 22 : 0;
+      draw_line(x + 2 + inset, y + yy, x + 30 - inset, y + yy);
+    }
+    set_foreground(ui_colour_table[8].bg);
+    fill_rect(x + 15, y + 7, x + 17, y + 20);
+    fill_rect(x + 15, y + 24, x + 17, y + 26);
+  }
+}
+
+int button_at(const std::vector<Box>& boxes, int x, int y) {
+  for (size_t i = 0; i < boxes.size(); ++i)
+    if (x >= boxes[i].x1 && x <= boxes[i].x2 && y >= boxes[i].y1 && y <= boxes[i].y2)
+      return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+int alert_box(int icon, std::string_view text, int default_button, std::string_view buttons) {
+  const std::vector<std::string> lines = split_alert_lines(text);
+  const std::vector<AlertButton> parsed = parse_alert_buttons(buttons);
+  const int count = static_cast<int>(parsed.size());
+  default_button = std::clamp(default_button, 0, count);
+
+  size_t longest = 0;
+  for (const std::string& l : lines) longest = std::max(longest, l.size());
+  int buttons_width = 0;
+  for (const AlertButton& b : parsed) buttons_width += static_cast<int>(b.label.size()) * 8 + 24;
+  buttons_width += (count - 1) * 12;
+
+  const int text_height = std::max(static_cast<int>(lines.size()) * 16, 34);
+  int width = std::max(56 + static_cast<int>(longest) * 8 + 16, buttons_width + 32);
+  width = std::min(width, screen_width - 16);
+  const int height = 16 + text_height + 14 + 24 + 14;
+  Box box{(screen_width - width) / 2, (screen_height - height) / 2, 0, 0};
+  box.x2 = box.x1 + width - 1;
+  box.y2 = box.y1 + height - 1;
+
+  const int saved_fg = foreground(), saved_bg = background(), saved_font = font_height();
+  const bool saved_bold = bold();
+  const WriteMode saved_mode = write_mode();
+  set_write_mode(WriteMode::replace);
+  set_bold(false);
+  set_font_height(16);
+  const std::string backdrop = save_rect(box.x1, box.y1, box.x2, box.y2);
+
+  const UiColour colours = ui_colour_table[8];
+  set_foreground(colours.bg);
+  fill_rect(box.x1, box.y1, box.x2, box.y2);
+  raised(box, false);
+  raised({box.x1 + 1, box.y1 + 1, box.x2 - 1, box.y2 - 1}, false);
+  draw_icon(icon, box.x1 + 14, box.y1 + 16, colours.fg);
+
+  set_colours(colours.fg, colours.bg);
+  for (size_t i = 0; i < lines.size(); ++i)
+    draw_text(box.x1 + 60, box.y1 + 16 + static_cast<int>(i) * 16 + 15, lines[i]);
+
+  std::vector<Box> boxes;
+  int bx = box.x1 + (width - buttons_width) / 2;
+  const int by = box.y2 - 14 - 23;
+  for (int i = 0; i < count; ++i) {
+    const AlertButton& b = parsed[i];
+    int w = static_cast<int>(b.label.size()) * 8 + 24;
+    Box bb{bx, by, bx + w - 1, by + 23};
+    boxes.push_back(bb);
+    raised(bb, false);
+    if (i + 1 == default_button) {
+      set_foreground(colours.fg);
+      draw_line(bb.x1 - 2, bb.y1 - 2, bb.x2 + 2, bb.y1 - 2);
+      draw_line(bb.x1 - 2, bb.y2 + 2, bb.x2 + 2, bb.y2 + 2);
+      draw_line(bb.x1 - 2, bb.y1 - 2, bb.x1 - 2, bb.y2 + 2);
+      draw_line(bb.x2 + 2, bb.y1 - 2, bb.x2 + 2, bb.y2 + 2);
+    }
+    set_colours(colours.fg, colours.bg);
+    draw_text(bb.x1 + 12, bb.y1 + 19, b.label);
+    if (b.hot_position >= 0) {
+      set_foreground(colours.fg);
+      int ux = bb.x1 + 12 + b.hot_position * 8;
+      draw_line(ux, bb.y1 + 20, ux + 7, bb.y1 + 20);
+    }
+    bx += w + 12;
+  }
+
+  int choice = 0;
+  int pressed = -1;
+  bool released_once = !(mouse_state().buttons & 1);
+  while (!choice) {
+    if (int key = read_key_nowait()) {
+      int ascii = key & 255;
+      if ((ascii == 13 || ascii == 10) && default_button > 0) {
+        choice = default_button;
+      } else if (key == 0x011B && count == 1) {
+        choice = 1;
+      } else if (ascii >= 32) {
+        auto fold = [](int c) { return c < 128 ? std::tolower(c) : c; };
+        for (int i = 0; i < count && !choice; ++i)
+          if (parsed[i].hot_key && fold(parsed[i].hot_key) == fold(ascii)) choice = i + 1;
+      }
+      continue;
+    }
+    MouseReading m = read_mouse();
+    if (m.buttons & 1) {
+      if (released_once && pressed < 0) {
+        pressed = button_at(boxes, m.x, m.y);
+        if (pressed >= 0) raised(boxes[pressed], true);
+      }
+    } else {
+      if (pressed >= 0) {
+        raised(boxes[pressed], false);
+        if (button_at(boxes, m.x, m.y) == pressed) choice = pressed + 1;
+      }
+      pressed = -1;
+      released_once = true;
+    }
+  }
+
+  restore_rect(box.x1, box.y1, backdrop);
+  set_colours(saved_fg, saved_bg);
+  set_font_height(saved_font);
+  set_bold(saved_bold);
+  set_write_mode(saved_mode);
+  log_event("alert", {{"icon", icon},
+                      {"text", text},
+                      {"buttons", buttons},
+                      {"default", default_button},
+                      {"choice", choice}});
+  return choice;
+}
+
+}  // namespace vellux::platform

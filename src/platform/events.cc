@@ -1,0 +1,49 @@
+#include "platform/events.hh"
+
+#include "platform/keys.hh"
+#include "platform/menu_bar.hh"
+
+namespace vellux::platform {
+
+namespace {
+KeyHandler key_handler = nullptr;
+MenuHandler menu_handler = nullptr;
+MouseHandler mouse_handler = nullptr;
+MouseReading event_reading;
+}  // namespace
+
+void set_event_handlers(KeyHandler on_key, MenuHandler on_menu, MouseHandler on_mouse) {
+  key_handler = on_key;
+  menu_handler = on_menu;
+  mouse_handler = on_mouse;
+}
+
+void clear_event_handlers() { set_event_handlers(nullptr, nullptr, nullptr); }
+
+void poll_event() {
+  if (int key = read_key_nowait()) {
+    if (key == keycode::f1 && menu_installed()) {
+      int choice = menu_open(0, true);
+      if (choice >= 0 && menu_handler) menu_handler(choice);
+    } else if (key_handler) {
+      key_handler(key);
+    }
+    return;
+  }
+  MouseReading m = read_mouse();
+  if (!m.buttons) return;
+  if (menu_installed()) {
+    int title = menu_title_at(m.x, m.y);
+    if (title >= 0) {
+      int choice = menu_open(title, false);
+      if (choice >= 0 && menu_handler) menu_handler(choice);
+      return;
+    }
+  }
+  event_reading = m;
+  if (mouse_handler) mouse_handler();
+}
+
+MouseReading event_mouse_reading() { return event_reading; }
+
+}  // namespace vellux::platform

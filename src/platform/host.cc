@@ -1,0 +1,100 @@
+#include "platform/host.hh"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/hosts.hh"
+#include "platform/log.hh"
+#include "platform/screen.hh"
+
+namespace vellux::platform {
+
+namespace {
+
+std::unique_ptr<Host> current;
+void (*exit_hook)(int) = nullptr;
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point last_present;
+uint64_t presented_generation = ~0ull;
+
+// A host that shows nothing and reads nothing, standing in before a real one
+// is opened so that no call finds an empty seam.
+class NullHost final : public Host {
+ public:
+  const char* name() const override { return "none"; }
+  void before_read(ReadKind) override {}
+  void present() override {}
+  void bell() override {}
+  void tone(int, int) override {}
+  void wait_ticks(int) override {}
+  int64_t ticks() override { return 0; }
+  DateTime now() override { return {2000, 1, 1, 6, 0, 0, 0}; }
+} null_host;
+
+}  // namespace
+
+Host& host() { return current ? *current : null_host; }
+bool has_host() { return current != nullptr; }
+void set_host(std::unique_ptr<Host> h) { current = std::move(h); }
+
+HostOpening open_host(std::string& error) {
+  const char* choice = std::getenv("VELLUX_DISPLAY");
+  std::string wanted = choice ? choice : "";
+  if (wanted.empty()) {
+    if (std::getenv("VELLUX_SCRIPT"))
+      wanted = "headless";
+    else if (display_server_available())
+      wanted = "sdl";
+    else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+      wanted = "terminal";
+    else {
+      error = "no display server and no terminal";
+      return HostOpening::unavailable;
+    }
+  }
+  std::unique_ptr<Host> h;
+  if (wanted == "headless") {
+    h = make_headless_host(error);
+    if (!h) return HostOpening::invalid;
+  } else if (wanted == "sdl") {
+    h = make_sdl_host(error);
+  } else if (wanted == "terminal") {
+    h = make_terminal_host(error);
+  } else {
+    error = "VELLUX_DISPLAY must be sdl, terminal or headless, not \"" + wanted + "\"";
+    return HostOpening::invalid;
+  }
+  if (!h) return HostOpening::unavailable;
+  set_host(std::move(h));
+  return HostOpening::opened;
+}
+
+void present_if_due() {
+  if (screen.generation == presented_generation) return;
+  auto now = Clock::now();
+  if (now - last_present < std::chrono::milliseconds(16)) return;
+  last_present = now;
+  presented_generation = screen.generation;
+  host().present();
+}
+
+void set_exit_hook(void (*hook)(int)) { exit_hook = hook; }
+
+void exit_program(int code) {
+  log_event("exit", {{"code", code}});
+  if (exit_hook) {
+    exit_hook(code);
+    std::abort();  // a hook must not return
+  }
+  if (current) current->shutdown();
+  close_log();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+}  // namespace vellux::platform

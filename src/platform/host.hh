@@ -1,0 +1,74 @@
+// The one seam between the editor and the machine it runs on. A host presents
+// the screen, delivers keys and the mouse into the input state (input.hh),
+// keeps the clock and makes the sounds. There are three: the SDL window, the
+// terminal and the headless script runner.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vellux::platform {
+
+struct DateTime {
+  int year, month, day;  // month 1..12, day 1..31
+  int weekday;           // 0 = Sunday
+  int hour, minute, second;
+};
+
+// What the editor is about to read; a host brings in new input before it.
+enum class ReadKind {
+  key,       // a key read that does not wait
+  key_wait,  // a key read that waits until a key is there
+  mouse,     // a reading of the mouse
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual const char* name() const = 0;
+
+  // Called before every read of the keyboard or the mouse: show the screen if
+  // it changed, take in pending input, and wait a little when none is there
+  // (an idle editor must not spin).
+  virtual void before_read(ReadKind kind) = 0;
+  // Shows the screen now (long work calls this through present_if_due).
+  virtual void present() = 0;
+
+  virtual void bell() = 0;
+  // Plays a tone and returns when it has ended.
+  virtual void tone(int hz, int ticks) = 0;
+  // Waits the given number of 18.2 Hz timer ticks.
+  virtual void wait_ticks(int ticks) = 0;
+  // Timer ticks since midnight, 18.2 a second.
+  virtual int64_t ticks() = 0;
+  virtual DateTime now() = 0;
+
+  virtual void set_pointer(int /*shape*/) {}
+  virtual void show_pointer(bool /*shown*/) {}
+  virtual void set_typematic(int /*delay_code*/, int /*rate_code*/) {}
+  // The program ends or hands the terminal to another program: restore it.
+  virtual void shutdown() {}
+  // Another program has had the terminal; take it back.
+  virtual void resume() {}
+};
+
+Host& host();
+bool has_host();
+void set_host(std::unique_ptr<Host> h);
+
+// Opens the host that VELLUX_DISPLAY (or what the machine offers) asks for.
+// `unavailable`: no display here; `invalid`: a setting or the script is wrong.
+enum class HostOpening { opened, unavailable, invalid };
+HostOpening open_host(std::string& error);
+
+// Shows the screen when it changed and about 1/60 s has passed since it was
+// last shown; long work calls this so that its progress stays visible.
+void present_if_due();
+
+// Ends the program: exit log line, host restored, process ended with `code`.
+[[noreturn]] void exit_program(int code);
+// Tests replace the ending of the process (by an exception, say).
+void set_exit_hook(void (*hook)(int code));
+
+}  // namespace vellux::platform

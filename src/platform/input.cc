@@ -1,0 +1,97 @@
+#include "platform/input.hh"
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/host.hh"
+#include "platform/keys.hh"
+
+namespace vellux::platform {
+
+namespace {
+
+constexpr size_t keyboard_buffer_size = 64;
+
+std::deque<int> keys;
+MouseReading mouse;
+bool mouse_seen = false;
+int shift = 0;
+bool insert_on = false;
+
+}  // namespace
+
+int read_key_nowait() {
+  host().before_read(ReadKind::key);
+  if (keys.empty()) return 0;
+  int code = keys.front();
+  keys.pop_front();
+  return code;
+}
+
+int read_key() {
+  while (keys.empty()) host().before_read(ReadKind::key_wait);
+  int code = keys.front();
+  keys.pop_front();
+  return code;
+}
+
+MouseReading read_mouse() {
+  host().before_read(ReadKind::mouse);
+  mouse_seen = true;
+  MouseReading r = mouse;
+  r.shift = shift_flags();
+  return r;
+}
+
+int shift_flags() { return (shift & ~flag_insert) | (insert_on ? flag_insert : 0); }
+bool insert_lock() { return insert_on; }
+void flush_keys() { keys.clear(); }
+
+void push_key(int code) {
+  if (code == keycode::insert) insert_on = !insert_on;
+  if (keys.size() < keyboard_buffer_size) keys.push_back(code & 0xFFFF);
+}
+
+void set_mouse(const MouseReading& reading) {
+  mouse.x = std::clamp(reading.x, 0, 639);
+  mouse.y = std::clamp(reading.y, 0, 479);
+  mouse.buttons = reading.buttons & 3;
+  shift = (shift & flag_insert) | (reading.shift & ~flag_insert);
+  mouse_seen = false;
+}
+
+void set_mouse_position(int x, int y) {
+  MouseReading r = mouse;
+  r.x = x;
+  r.y = y;
+  r.shift = shift;
+  set_mouse(r);
+}
+
+void set_mouse_buttons(int buttons) {
+  MouseReading r = mouse;
+  r.buttons = buttons;
+  r.shift = shift;
+  set_mouse(r);
+}
+
+void set_shift_flags(int flags) { shift = flags & ~flag_insert; }
+bool keys_waiting() { return !keys.empty(); }
+
+MouseReading mouse_state() {
+  MouseReading r = mouse;
+  r.shift = shift_flags();
+  return r;
+}
+
+bool mouse_read_since_set() { return mouse_seen; }
+
+void reset_input() {
+  keys.clear();
+  mouse = MouseReading{};
+  mouse_seen = false;
+  shift = 0;
+  insert_on = false;
+}
+
+}  // namespace vellux::platform

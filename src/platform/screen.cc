@@ -1,0 +1,238 @@
+#include "platform/screen.hh"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vellux::platform {
+
+extern const unsigned char font_8x16[4096];
+extern const unsigned char font_8x14[3584];
+extern const unsigned char font_8x8[2048];
+
+Screen screen;
+
+namespace {
+
+constexpr Rgb6 standard_dac[16] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+
+struct DrawState {
+  int fg = 15;
+  int bg = 0;
+  WriteMode mode = WriteMode::replace;
+  int font = 16;
+  bool bold = false;
+} state;
+
+void plot(int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= screen_width || y >= screen_height) return;
+  uint8_t& p = screen.pixels[y][x];
+  p = state.mode == WriteMode::exclusive_or ? (p ^ colour) & 15 : colour & 15;
+}
+
+void changed() { ++screen.generation; }
+
+}  // namespace
+
+void dac_rgb8(int reg, uint8_t& r, uint8_t& g, uint8_t& b) {
+  const Rgb6& c = screen.dac[reg & 15];
+  r = static_cast<uint8_t>(c.r << 2 | c.r >> 4);
+  g = static_cast<uint8_t>(c.g << 2 | c.g >> 4);
+  b = static_cast<uint8_t>(c.b << 2 | c.b >> 4);
+}
+
+void set_video_mode(int mode) {
+  screen.mode = mode;
+  std::memset(screen.pixels, 0, sizeof screen.pixels);
+  std::memcpy(screen.dac, standard_dac, sizeof screen.dac);
+  std::memset(screen.text_chars, ' ', sizeof screen.text_chars);
+  std::memset(screen.text_attrs, 7, sizeof screen.text_attrs);
+  state = DrawState{};
+  changed();
+}
+
+int video_mode() { return screen.mode; }
+
+void read_dac(int reg, int& r, int& g, int& b) {
+  const Rgb6& c = screen.dac[reg & 15];
+  r = c.r;
+  g = c.g;
+  b = c.b;
+}
+
+void write_dac(int reg, int r, int g, int b) {
+  screen.dac[reg & 15] = {static_cast<uint8_t>(r & 63), static_cast<uint8_t>(g & 63),
+                          static_cast<uint8_t>(b & 63)};
+  changed();
+}
+
+void set_colours(int fg, int bg) {
+  state.fg = fg & 15;
+  state.bg = bg & 15;
+}
+void set_foreground(int colour) { state.fg = colour & 15; }
+void set_background(int colour) { state.bg = colour & 15; }
+int foreground() { return state.fg; }
+int background() { return state.bg; }
+void set_write_mode(WriteMode mode) { state.mode = mode; }
+WriteMode write_mode() { return state.mode; }
+void set_font_height(int height) { state.font = height >= 16 ? 16 : height >= 14 ? 14 : 8; }
+int font_height() { return state.font; }
+void set_bold(bool on) { state.bold = on; }
+bool bold() { return state.bold; }
+
+const unsigned char* glyph(int height, unsigned char code) {
+  switch (height) {
+    case 14: return font_8x14 + code * 14;
+    case 8: return font_8x8 + code * 8;
+    default: return font_8x16 + code * 16;
+  }
+}
+
+void draw_text(int x, int y_bottom, std::string_view text) {
+  const int h = state.font;
+  const int top = y_bottom - h + 1;
+  for (unsigned char c : text) {
+    if (x >= screen_width) break;
+    const unsigned char* g = glyph(h, c);
+    for (int r = 0; r < h; ++r) {
+      int y = top + r;
+      if (y < 0 || y >= screen_height) continue;
+      unsigned bits = g[r];
+      if (state.bold) bits |= bits >> 1;
+      for (int b = 0; b < 8; ++b) {
+        bool on = bits & (0x80u >> b);
+        if (state.mode == WriteMode::exclusive_or) {
+          if (on) plot(x + b, y, state.fg);
+        } else {
+          plot(x + b, y, on ? state.fg : state.bg);
+        }
+      }
+    }
+    x += 8;
+  }
+  changed();
+}
+
+void draw_line(int x1, int y1, int x2, int y2) {
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    plot(x1, y1, state.fg);
+    if (x1 == x2 && y1 == y2) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+  changed();
+}
+
+void fill_rect(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, screen_width - 1);
+  y2 = std::min(y2, screen_height - 1);
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) plot(x, y, state.fg);
+  changed();
+}
+
+void put_pixel(int x, int y, int colour) {
+  plot(x, y, colour);
+  changed();
+}
+
+int get_pixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= screen_width || y >= screen_height) return 0;
+  return screen.pixels[y][x];
+}
+
+void clear_screen(int colour) {
+  std::memset(screen.pixels, colour & 15, sizeof screen.pixels);
+  changed();
+}
+
+// Layout: x, y, width, height as 16-bit numbers, then the pixels row by row.
+// Pixels outside the screen are kept as 0 and are not written back.
+std::string save_rect(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  int w = x2 - x1 + 1, h = y2 - y1 + 1;
+  std::string image(8 + static_cast<size_t>(w) * h, '\0');
+  auto put16 = [&](int at, int v) {
+    image[at] = static_cast<char>(v & 255);
+    image[at + 1] = static_cast<char>((v >> 8) & 255);
+  };
+  put16(0, x1);
+  put16(2, y1);
+  put16(4, w);
+  put16(6, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image[8 + static_cast<size_t>(y) * w + x] = static_cast<char>(get_pixel(x1 + x, y1 + y));
+  return image;
+}
+
+void restore_rect(int x, int y, const std::string& image) {
+  if (image.size() < 8) return;
+  auto get16 = [&](int at) {
+    int v = static_cast<unsigned char>(image[at]) | static_cast<unsigned char>(image[at + 1]) << 8;
+    return v >= 0x8000 ? v - 0x10000 : v;
+  };
+  int w = get16(4), h = get16(6);
+  if (w <= 0 || h <= 0 || image.size() < 8 + static_cast<size_t>(w) * h) return;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      int px = x + c, py = y + r;
+      if (px < 0 || py < 0 || px >= screen_width || py >= screen_height) continue;
+      screen.pixels[py][px] = static_cast<uint8_t>(image[8 + static_cast<size_t>(r) * w + c]) & 15;
+    }
+  changed();
+}
+
+namespace {
+
+void scroll_cells(int top, int left, int bottom, int right, int fill, bool up) {
+  top = std::clamp(top, 0, 29);
+  bottom = std::clamp(bottom, 0, 29);
+  left = std::clamp(left, 0, 79);
+  right = std::clamp(right, 0, 79);
+  if (top > bottom || left > right) return;
+  const int x0 = left * 8, width = (right - left + 1) * 8;
+  const int y_top = top * 16, y_end = (bottom + 1) * 16;  // exclusive
+  if (up) {
+    for (int y = y_top; y + 16 < y_end; ++y)
+      std::memmove(&screen.pixels[y][x0], &screen.pixels[y + 16][x0], width);
+    for (int y = std::max(y_end - 16, y_top); y < y_end; ++y)
+      std::memset(&screen.pixels[y][x0], fill & 15, width);
+  } else {
+    for (int y = y_end - 1; y - 16 >= y_top; --y)
+      std::memmove(&screen.pixels[y][x0], &screen.pixels[y - 16][x0], width);
+    for (int y = y_top; y < std::min(y_top + 16, y_end); ++y)
+      std::memset(&screen.pixels[y][x0], fill & 15, width);
+  }
+  changed();
+}
+
+}  // namespace
+
+void bios_scroll_up(int top, int left, int bottom, int right, int fill) {
+  scroll_cells(top, left, bottom, right, fill, true);
+}
+
+void bios_scroll_down(int top, int left, int bottom, int right, int fill) {
+  scroll_cells(top, left, bottom, right, fill, false);
+}
+
+}  // namespace vellux::platform

@@ -1,0 +1,80 @@
+// The VGA screen: 640 x 480 palette indices, the 16 DAC registers, the video
+// mode, and the drawing operations the editor uses on it. Hosts only present it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vellux::platform {
+
+constexpr int screen_width = 640;
+constexpr int screen_height = 480;
+constexpr int mode_graphics = 0x12;  // 640 x 480, 16 colours
+constexpr int mode_text = 0x03;      // 80 x 25 text
+constexpr int text_columns = 80;
+constexpr int text_rows = 25;
+
+struct Rgb6 {
+  uint8_t r, g, b;  // 0..63, as the DAC holds them
+};
+
+struct Screen {
+  uint8_t pixels[screen_height][screen_width];  // palette indices 0..15
+  Rgb6 dac[16];
+  int mode = mode_graphics;
+  // Mode 3: characters and attributes of the 80 x 25 text screen.
+  uint8_t text_chars[text_rows][text_columns];
+  uint8_t text_attrs[text_rows][text_columns];
+  // Grows with every change, so that a host presents only a changed screen.
+  uint64_t generation = 0;
+};
+
+extern Screen screen;
+
+// 8-bit red, green, blue of a DAC register.
+void dac_rgb8(int reg, uint8_t& r, uint8_t& g, uint8_t& b);
+
+enum class WriteMode { replace, exclusive_or };
+
+// Video BIOS.
+void set_video_mode(int mode);  // 12h: cleared to 0, standard DAC; 3: empty text screen
+int video_mode();
+void read_dac(int reg, int& r, int& g, int& b);
+void write_dac(int reg, int r, int g, int b);
+
+// Drawing state: text is drawn in the foreground on opaque cells of the
+// background; lines and fills take the foreground.
+void set_colours(int foreground, int background);
+void set_foreground(int colour);
+void set_background(int colour);
+int foreground();
+int background();
+void set_write_mode(WriteMode mode);
+WriteMode write_mode();
+void set_font_height(int height);  // 16, 14 or 8
+int font_height();
+void set_bold(bool on);
+bool bold();
+
+// Pixel text: the first cell starts at x, y is the bottom pixel row of the cells.
+void draw_text(int x, int y_bottom, std::string_view text);
+void draw_line(int x1, int y1, int x2, int y2);
+void fill_rect(int x1, int y1, int x2, int y2);  // corners included
+void put_pixel(int x, int y, int colour);
+int get_pixel(int x, int y);
+void clear_screen(int colour);
+
+// A saved rectangle: its size and pixels, kept in a byte string.
+std::string save_rect(int x1, int y1, int x2, int y2);
+void restore_rect(int x, int y, const std::string& image);
+
+// BIOS scroll (functions 06h and 07h) in the graphics mode: rows and columns
+// counted from 0, cells of 8 x 16 pixels; the freed cells take `fill`.
+void bios_scroll_up(int top, int left, int bottom, int right, int fill);
+void bios_scroll_down(int top, int left, int bottom, int right, int fill);
+
+// Glyphs of the code page 437 fonts, one byte a pixel row, bit 7 leftmost.
+const unsigned char* glyph(int height, unsigned char code);
+
+}  // namespace vellux::platform

@@ -1,0 +1,26 @@
+#include "platform/ui_colours.hh"
+
+namespace vellux::platform {
+
+namespace {
+constexpr UiColour defaults[ui_colour_entries] = {
+    {0, 7},   // menu bar
+    {0, 7},   // drop-down menus
+    {15, 8},  // highlighted menu item
+    {0, 7},   // file selector
+    {15, 8},  // raised frame edges: light and dark
+    {0, 7},   // file selector
+    {7, 0},   // whole-screen window
+    {0, 15},  // pressed buttons
+    {0, 7},   // alert boxes
+};
+}  // namespace
+
+UiColour ui_colour_table[ui_colour_entries] = {
+    {0, 7}, {0, 7}, {15, 8}, {0, 7}, {15, 8}, {0, 7}, {7, 0}, {0, 15}, {0, 7}};
+
+void reset_ui_colour_table() {
+  for (int i = 0; i < ui_colour_entries; ++i) ui_colour_table[i] = defaults[i];
+}
+
+}  // namespace vellux::platform

@@ -1,0 +1,31 @@
+#include "screen/alerts.hh"
+
+#include <string>
+
+#include "core/startup.hh"
+#include "platform/alert.hh"
+#include "platform/clock.hh"
+#include "platform/sound.hh"
+
+namespace vellux {
+
+int32_t alert_choice = 0;
+
+int show_alert(Sound sound, int icon, std::string_view message, int default_button,
+               std::string_view buttons) {
+  if (sound == Sound::bell)
+    platform::bell();
+  else
+    attention_signal();
+  std::string text = title_text;
+  text += message;
+  alert_choice = platform::alert_box(icon, text, default_button, buttons);
+  return alert_choice;
+}
+
+void attention_signal() {
+  // The first tone lasts until the next tick, the other two a whole tick.
+  for (int i = 0; i < 3; ++i) platform::tone(3000, 1);
+}
+
+}  // namespace vellux

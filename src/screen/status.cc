@@ -1,0 +1,50 @@
+#include "screen/status.hh"
+
+#include <string>
+
+#include "platform/clock.hh"
+#include "platform/dos.hh"
+#include "platform/screen.hh"
+#include "print/layout.hh"
+#include "screen/window.hh"
+#include "text/buffer.hh"
+#include "text/modes.hh"
+
+namespace vellux {
+
+void draw_status_line() {
+  scratch_text = text_mode ? "Page:     Line:    Col:   " : "      Line:        Col:   ";
+  platform::set_font_height(16);
+  platform::set_colours(colour_red, colour_blue);
+  platform::draw_text(432, 18, scratch_text);
+  platform::set_foreground(colour_white);
+  if (text_mode) {
+    const int32_t length = text_length < 1 ? 1 : text_length;
+    platform::draw_text(476, 18, std::to_string((cur_line - 1) / length + 1));
+    platform::draw_text(556, 18, std::to_string((cur_line - 1) % length + 1));
+  } else {
+    platform::draw_text(524, 18, std::to_string(cur_line));
+  }
+  platform::draw_text(620, 18, std::to_string(cur_col));
+}
+
+// The clock comes with the mouse work.
+void show_clock() {}
+
+std::string make_date_text() {
+  const platform::DateTime t = platform::date_time_now();
+  static const char days[] = "SunMonTueWedThuFriSat";
+  static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  std::string text(days + t.weekday * 3, 3);
+  text += ", ";
+  text.append(months + (t.month - 1) * 3, 3);
+  text += " " + std::to_string(t.day) + "/";
+  const int yy = t.year % 100;
+  text += static_cast<char>('0' + yy / 10);
+  text += static_cast<char>('0' + yy % 10);
+  return text;
+}
+
+std::string current_directory_text() { return platform::current_directory(); }
+
+}  // namespace vellux

@@ -1,0 +1,125 @@
+#include "screen/window.hh"
+
+#include <algorithm>
+#include <string>
+
+#include "blocks/blocks.hh"
+#include "core/startup.hh"
+#include "platform/console.hh"
+#include "platform/screen.hh"
+#include "platform/ui_colours.hh"
+#include "text/buffer.hh"
+#include "text/modes.hh"
+#include "tools/settings.hh"
+
+namespace vellux {
+
+int32_t colour_black = 0, colour_blue = 1, colour_red = 4, colour_light_grey = 7,
+        colour_dark_grey = 8, colour_light_blue = 9, colour_yellow = 14, colour_white = 15;
+int32_t char_height = 16;
+int32_t char_width = 8;
+
+using platform::ui_colour_table;
+
+void set_ui_colours() {
+  ui_colour_table[0] = {colour_yellow, colour_blue};
+  ui_colour_table[1] = {colour_yellow, colour_blue};
+  ui_colour_table[3] = {colour_light_grey, colour_light_blue};
+  ui_colour_table[4] = {colour_white, colour_black};
+  ui_colour_table[5] = {colour_yellow, colour_red};
+  ui_colour_table[6] = {colour_black, colour_dark_grey};
+  ui_colour_table[8] = {colour_yellow, colour_red};
+}
+
+void set_normal_colours() {
+  int fg = colour_flip ? colour_black : colour_white;
+  int bg = colour_flip ? colour_dark_grey : colour_black;
+  platform::set_colours(fg, bg);
+  ui_colour_table[6] = {fg, bg};
+}
+
+void set_line_colours(int32_t line) {
+  if (block_begin <= line && line <= block_end) {
+    if (colour_flip)
+      platform::set_colours(colour_red, colour_light_grey);
+    else
+      platform::set_colours(colour_white, colour_red);
+  } else {
+    set_normal_colours();
+  }
+}
+
+namespace {
+
+// Writes a line and its filling at the output position: the marker (when
+// asked for) and spaces up to column 79. Lines of 79 or more get no filling.
+void write_padded(std::string_view text, bool marker) {
+  platform::console_write(text);
+  const int n = static_cast<int>(text.size());
+  if (n >= text_columns) return;
+  if (marker) {
+    platform::console_write(eol_marker);
+    platform::console_write(std::string(text_columns - 1 - n, ' '));
+  } else {
+    platform::console_write(std::string(text_columns - n, ' '));
+  }
+}
+
+// The part of a line a row shows: a line longer than 79 characters keeps its
+// first 79 on the row and nothing reaches column 80.
+std::string_view shown_part(int32_t line) {
+  if (line < 1 || line > text_lines.last_index()) return {};
+  std::string_view text = text_lines.view(line);
+  return text.substr(0, std::min<size_t>(text.size(), text_columns));
+}
+
+}  // namespace
+
+void redraw_window() {
+  set_normal_colours();
+  platform::console_locate(window_first_row, 1);
+  const int32_t top = top_line();
+  for (int32_t i = top; i <= top + window_rows - 1; ++i) {
+    if (block_marked) set_line_colours(i);
+    std::string_view text = i <= lines_used ? shown_part(i) : std::string_view{};
+    const int n = static_cast<int>(text.size());
+    write_padded(text, eol_shown && n > 0 && n < text_columns);
+    // The console moves on to the next row itself after column 80 would be
+    // written; rows end at column 79, so go to the next row explicitly.
+    if (i < top + window_rows - 1) platform::console_locate(window_first_row + (i - top) + 1, 1);
+  }
+  toggle_cursor();
+}
+
+void draw_line_on_row(int32_t line, int32_t row) {
+  set_line_colours(line);
+  platform::console_locate(row, 1);
+  std::string_view text = line <= lines_used ? shown_part(line) : std::string_view{};
+  write_padded(text, eol_shown && static_cast<int>(text.size()) < text_columns);
+}
+
+void redraw_cursor_line() { draw_line_on_row(cur_line, cur_row); }
+
+void toggle_cursor() {
+  const int x = (cur_col - 1) * char_width;
+  const int y = (cur_row - 1) * char_height;
+  const int saved_fg = platform::foreground();
+  platform::set_foreground(colour_dark_grey);
+  platform::set_write_mode(platform::WriteMode::exclusive_or);
+  if (insert_mode)
+    platform::fill_rect(x, y + char_height - 2, x + char_width - 1, y + char_height - 1);
+  else
+    platform::fill_rect(x, y, x + char_width - 1, y + char_height - 1);
+  platform::set_write_mode(platform::WriteMode::replace);
+  platform::set_foreground(saved_fg);
+}
+
+void scroll_window_up(int32_t r) {
+  platform::bios_scroll_up(std::clamp(r, 3, 30) - 1, 0, 29, 79, colour_dark_grey);
+}
+
+void scroll_window_down(int32_t r) {
+  platform::bios_scroll_down(std::clamp(r, 3, 30) - 1, 0, 29, 79, colour_dark_grey);
+}
+
+}  // namespace vellux

@@ -1,0 +1,27 @@
+#include "search/search.hh"
+
+namespace vellux {
+
+std::string goto_page_input;
+std::string goto_line_input;
+std::string find_text;
+std::string replace_text;
+bool case_sensitive = false;
+bool match_found = false;
+int32_t match_count = 0;
+
+// Goto, find and replace come with their own work.
+void goto_command() {}
+void find_command() {}
+void replace_command() {}
+
+void reset_search_globals() {
+  goto_page_input.clear();
+  goto_line_input.clear();
+  find_text.clear();
+  replace_text.clear();
+  case_sensitive = false;
+  match_found = false;
+}
+
+}  // namespace vellux

@@ -1,0 +1,8 @@
+// The about box.
+#pragma once
+
+namespace vellux {
+
+void show_about_box();
+
+}  // namespace vellux

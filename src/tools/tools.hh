@@ -1,0 +1,13 @@
+// The status report, the help screen, the external utilities and the shell.
+#pragma once
+
+#include <string>
+
+namespace vellux {
+
+void status_command();     // Ctrl+S
+void show_help_screen();   // Ctrl+H
+void run_utility(const std::string& program);
+void open_command_shell(); // Alt+D
+
+}  // namespace vellux
