@@ -10,6 +10,7 @@
 #include "platform/hosts.hh"
 #include "platform/log.hh"
 #include "platform/screen.hh"
+#include "platform/signals.hh"
 
 namespace vellux::platform {
 
@@ -75,6 +76,7 @@ HostOpening open_host(std::string& error) {
 }
 
 void present_if_due() {
+  check_termination();
   if (screen.generation == presented_generation) return;
   auto now = Clock::now();
   if (now - last_present < std::chrono::milliseconds(16)) return;

@@ -5,6 +5,7 @@
 
 #include "platform/host.hh"
 #include "platform/keys.hh"
+#include "platform/signals.hh"
 
 namespace vellux::platform {
 
@@ -21,6 +22,7 @@ bool insert_on = false;
 }  // namespace
 
 int read_key_nowait() {
+  check_termination();
   host().before_read(ReadKind::key);
   if (keys.empty()) return 0;
   int code = keys.front();
@@ -29,13 +31,17 @@ int read_key_nowait() {
 }
 
 int read_key() {
-  while (keys.empty()) host().before_read(ReadKind::key_wait);
+  while (keys.empty()) {
+    check_termination();
+    host().before_read(ReadKind::key_wait);
+  }
   int code = keys.front();
   keys.pop_front();
   return code;
 }
 
 MouseReading read_mouse() {
+  check_termination();
   host().before_read(ReadKind::mouse);
   mouse_seen = true;
   MouseReading r = mouse;
