@@ -19,6 +19,7 @@
 #include "platform/log.hh"
 #include "platform/pointer.hh"
 #include "platform/screen.hh"
+#include "platform/signals.hh"
 #include "platform/sound.hh"
 #include "platform/ui_colours.hh"
 #include "print/layout.hh"
@@ -303,6 +304,8 @@ int run_editor(int argc, char** argv) {
       return 0;
     case platform::HostOpening::opened: break;
   }
+  platform::install_termination_signals();
+  platform::set_termination_handler(emergency_save);
 
   // 1.
   platform::set_pointer_shape(platform::pointer_arrow);

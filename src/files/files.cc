@@ -18,6 +18,8 @@ void read_command() {}
 void write_command() {}
 void block_write_command() {}
 
+void emergency_save() {}
+
 void reset_file_globals() {
   resume_offset = 0;
   last_loaded_name.clear();

@@ -25,6 +25,11 @@ void read_command();         // Ctrl+R
 void write_command();        // Ctrl+W
 void block_write_command();  // F6
 
+// Told to end from outside with a text present: the text goes to
+// "<file name>.save" (or "vellux.save") in the file's directory, else in the
+// home directory.
+void emergency_save();
+
 void reset_file_globals();
 
 }  // namespace vellux
