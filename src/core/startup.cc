@@ -1,5 +1,6 @@
 #include "core/startup.hh"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -75,16 +76,13 @@ void restore_palette() {
 }
 
 void size_buffer(long long free_bytes) {
+  // A text needs room to be edited at all: the quota never falls below the
+  // 112 lines that give 100 lines of text.
+  constexpr int32_t smallest_quota = 112;
   if (free_bytes < 0) free_bytes = 0;
-  line_quota = static_cast<int32_t>(free_bytes / 82);
+  line_quota = std::max(static_cast<int32_t>(free_bytes / 82), smallest_quota);
   max_lines = static_cast<int32_t>(line_quota * 0.9);
   reserve_lines = line_quota - max_lines;
-  // A text needs room to be edited at all: never fewer than 100 lines.
-  if (max_lines < 100) {
-    max_lines = 100;
-    if (reserve_lines < 1) reserve_lines = 11;
-    line_quota = max_lines + reserve_lines;
-  }
 }
 
 void initialise() {
