@@ -17,7 +17,7 @@ constexpr int text_baseline = 18;  // the bottom pixel row of the bar's text
 constexpr int menu_top = 20;
 constexpr int item_height = 16;
 constexpr int separator_height = 8;
-constexpr int text_inset = 4;      // text starts this far right of the menu's edge
+constexpr int text_inset = 8;      // item text starts one cell right of the menu's edge
 
 struct Menu {
   int title;                 // table index of the title entry
@@ -67,7 +67,7 @@ MenuRect frame_of(const Menu& m) {
     longest = std::max(longest, menu_label(table[e]).text.size());
     height += is_separator(e) ? separator_height : item_height;
   }
-  const int width = static_cast<int>(longest) * 8 + 2 * text_inset + 8;
+  const int width = static_cast<int>(longest) * 8 + 2 * text_inset;
   const int x1 = std::max(0, std::min(m.x1, screen_width - width));
   return {x1, menu_top, std::min(x1 + width - 1, screen_width - 1), menu_top + 2 + height + 1};
 }
@@ -124,7 +124,7 @@ void draw_entry(int index, bool selected) {
   const UiColour colours = ui_colour_table[selected ? 2 : 1];
   set_foreground(colours.bg);
   fill_rect(r.x1, r.y1, r.x2, r.y2);
-  draw_label(r.x1 + text_inset - 2, r.y1 + item_height - 1, menu_label(table[index]), colours);
+  draw_label(r.x1 - 2 + text_inset, r.y1 + item_height - 1, menu_label(table[index]), colours);
 }
 
 void draw_drop_down(const Menu& m, int selected) {

@@ -86,11 +86,11 @@ TEST_F(MenuBar, DropDownShowsItemsSeparatorsAndHotKeys) {
   const platform::MenuRect read = menu_entry_rect(1), exit = menu_entry_rect(7), sep = menu_entry_rect(3);
   // Text as written without the "_"; the hot key's cell (read as "?") holds
   // its letter and is underlined on the bottom pixel row.
-  EXPECT_EQ(text_at(read.x1 + 2, read.y2, 7, white), " <?>ead");
+  EXPECT_EQ(text_at(read.x1 + 6, read.y2, 7, white), " <?>ead");
   EXPECT_EQ(pixel(read.x2 - 1, read.y1 + 1), dark_grey);
-  EXPECT_EQ(text_at(exit.x1 + 2, exit.y2, 7, yellow), " E<?>it");
+  EXPECT_EQ(text_at(exit.x1 + 6, exit.y2, 7, yellow), " E<?>it");
   EXPECT_EQ(pixel(exit.x2 - 1, exit.y1 + 1), blue);
-  const int x_cell = exit.x1 + 2 + 3 * 8;
+  const int x_cell = exit.x1 + 6 + 3 * 8;  // the text starts one cell into the menu
   const unsigned char* x_glyph = platform::glyph(16, 'X');
   for (int r = 0; r < 15; ++r)
     for (int b = 0; b < 8; ++b)
