@@ -15,7 +15,9 @@
 #include "platform/screen.hh"
 #include "screen/window.hh"
 #include "support/test_support.hh"
+#include "print/layout.hh"
 #include "text/buffer.hh"
+#include "text/modes.hh"
 
 namespace vellux::test {
 
@@ -104,6 +106,38 @@ inline void press_checked(const std::string& keys) {
     press(key);
     EXPECT_TRUE(window_matches_redraw()) << "after " << key;
   }
+}
+
+// One row of an editing table: the text before and after with '|' at the
+// cursor, the keys, the bells, and the settings the case needs.
+struct EditCase {
+  const char* name;
+  std::vector<std::string> before;
+  const char* keys;
+  std::vector<std::string> after;
+  int bells = 0;
+  bool insert = false;  // insert_mode
+  int width = 79;       // text_width
+  int row = 0;          // cur_row before, 0 for the line's natural row
+};
+
+inline void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+
+// Runs a case from a fresh editor (alerts are answered by Enter), checking the
+// window after every key, the text, the cursor, the bells and the limits that
+// hold between commands.
+inline void run_edit_case(const EditCase& c) {
+  fresh_editor("key enter\nkey enter\nkey enter\n");
+  insert_mode = c.insert;
+  text_width = c.width;
+  show_text(c.before, c.row);
+  press_checked(c.keys);
+  EXPECT_EQ(marked_text(), c.after);
+  EXPECT_EQ(events("bell").size(), static_cast<size_t>(c.bells));
+  for (int32_t n = 1; n <= lines_used; ++n) EXPECT_LE(text_lines.length(n), 79) << "line " << n;
+  EXPECT_LE(cur_col, 79);
+  EXPECT_GE(cur_row, window_first_row);
+  EXPECT_LE(cur_row, std::min(cur_line + 2, window_last_row));
 }
 
 }  // namespace vellux::test
