@@ -42,7 +42,8 @@ TEST(EditingScenario, TypedParagraphWrapsAtTheLastSpaces) {
   EXPECT_EQ(s["text_width"], 79);
   EXPECT_EQ(s["undo_line"], "pressing Enter at all, as this one shows");
   EXPECT_TRUE(r.events("bell").empty());
-  EXPECT_EQ(r.events("tone").size(), 3u * 3) << "the margin beep on each of the last three lines";
+  // The margin beep on each of the last three lines, and Quit's question.
+  EXPECT_EQ(r.events("tone").size(), 3u * 3 + 3);
 }
 
 // The cursor follows each carried word to the next line, so the typing goes

@@ -124,7 +124,7 @@ TEST(CommandTable, EveryCodeReachesItsCommand) {
 }
 
 TEST(Dispatcher, CodesThatNoCommandClaimsTypeTheirAsciiPart) {
-  test::fresh_editor();
+  test::fresh_editor("key enter\n");  // the formfeed on a line with text is refused by an alert
   struct Case {
     int32_t code, typed;
   } cases[] = {
