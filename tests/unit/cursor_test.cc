@@ -140,11 +140,12 @@ TEST(Scrolling, DownFromRowThirtyDrawsTheLineThatEnters) {
 
 TEST(Scrolling, RowsBeyondTheTextStayBlankInTheOtherColourScheme) {
   // With colour_flip false the normal background is black, not the scroll's
-  // dark grey: every row still matches a full redraw.
+  // dark grey: rows freed below a short text still match a full redraw.
   test::fresh_editor();
   colour_flip = false;
-  show_text({"one", "|two", "", "four"});
-  press_checked("up up down ctrl+end ctrl+home end");
+  text_width = 79;
+  show_text({"one", "|", "three", "", "five"});
+  press_checked("del ctrl+backspace down backspace down del up up down enter ctrl+home end");
 }
 
 }  // namespace
