@@ -1,121 +1,12 @@
-// The SDL window: the VGA screen scaled by a whole factor, the keyboard as BIOS
-// codes, the mouse in VGA pixels, the speaker as a square wave.
-#include <SDL.h>
+#include "platform/host_sdl.hh"
 
 #include <algorithm>
-#include <deque>
-#include <string>
-#include <vector>
 
-#include "platform/host_sdl_audio.hh"
-#include "platform/host_sdl_view.hh"
 #include "platform/hosts.hh"
-#include "platform/input.hh"
-#include "platform/keys.hh"
 #include "platform/pointer.hh"
-#include "platform/real_clock.hh"
-#include "platform/screen.hh"
-#include "platform/sdl_keys.hh"
 #include "platform/signals.hh"
 
 namespace vellux::platform {
-
-namespace {
-
-constexpr int idle_wait_ms = 10;       // a read that finds nothing waits this long for input
-constexpr int key_wait_ms = 50;        // the same for a read that waits for a key
-constexpr int present_gap_ms = 16;     // key reads during long work show the screen ~60 times a second
-constexpr Uint32 unread_mouse_ms = 250;  // a button change the editor never reads stops holding the next one
-constexpr size_t mouse_queue_limit = 16;
-constexpr int bell_hz = 880, bell_ms = 120;
-
-// Ticks of SDL_GetTicks() until `when`, 0 when it has passed.
-int ms_until(Uint32 when, Uint32 now) { return SDL_TICKS_PASSED(now, when) ? 0 : static_cast<int>(when - now); }
-
-class SdlHost final : public Host {
- public:
-  ~SdlHost() override { close(); }
-
-  bool open(std::string& error);
-  const char* name() const override { return "sdl"; }
-  void before_read(ReadKind kind) override;
-  void present() override;
-  void bell() override { speaker_.play(bell_hz, bell_ms); }
-  void tone(int hz, int ticks) override;
-  void wait_ticks(int ticks) override { wait_responsive(ticks_to_ms(ticks)); }
-  int64_t ticks() override { return real_ticks(); }
-  DateTime now() override { return real_now(); }
-  void set_pointer(int shape) override;
-  void show_pointer(bool shown) override { pointer_shown_ = shown; }
-  void set_typematic(int delay_code, int rate_code) override;
-  void shutdown() override;
-  void resume() override;
-
- private:
-  // Repeating the key held last, at the typematic rate (the desktop's own
-  // key repeat is ignored).
-  struct HeldKey {
-    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
-    std::vector<int> codes;  // what one press delivered
-    Uint32 next = 0;         // when it repeats next
-  };
-
-  void close();
-  void handle(const SDL_Event& e);
-  void pump();
-  void wait_for_event(int timeout_ms);
-  void wait_responsive(int ms);
-  void show_if_changed(bool now_or_soon);
-  void update_layout();
-  void toggle_full_screen();
-
-  void key_down(const SDL_KeyboardEvent& k);
-  void key_up(const SDL_KeyboardEvent& k);
-  void text_input(const char* text);
-  void deliver(int code);
-  void repeat_held_key();
-  int ms_until_repeat() const;
-  void update_shift_flags(int mod);
-  void sync_pointer();
-
-  void mouse_moved(int wx, int wy);
-  void mouse_buttons_changed(int buttons);
-  void advance_mouse();
-  void set_mouse_now(const MouseReading& m);
-
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Cursor* cursors_[4] = {};
-  bool sdl_started_ = false;
-  PictureRect picture_{0, 0, screen_width, screen_height};
-  uint64_t shown_generation_ = ~0ull;
-  bool must_present_ = true;
-  Uint32 last_present_ = 0;
-  bool pointer_shown_ = true;
-  int cursor_state_ = -1;  // what SDL_ShowCursor was last told
-
-  bool input_changed_ = false;
-  bool text_allowed_ = true;  // text input belongs to the key press before it
-  AltNumpad alt_numpad_;
-  HeldKey held_;
-  int delay_ms_ = 250, period_ms_ = 33;
-  int mod_ = 0;  // the SDL modifier state after the latest key event
-
-  // Button changes wait here until the editor has read the one before, so
-  // that a quick click is never lost between two readings; the moves after
-  // a change wait with it.
-  struct MouseStep {
-    MouseReading reading;
-    bool button_change;
-  };
-  std::deque<MouseStep> mouse_queue_;
-  bool change_unread_ = false;
-  Uint32 change_at_ = 0;
-  MouseReading mouse_{};
-
-  SdlSpeaker speaker_;
-};
 
 bool SdlHost::open(std::string& error) {
   // The platform handles the termination signals itself.
@@ -174,7 +65,7 @@ void SdlHost::close() {
 
 // ---- Showing the screen ----
 
-void SdlHost::present() {
+void SdlHost::draw() {
   shown_generation_ = screen.generation;
   must_present_ = false;
   last_present_ = SDL_GetTicks();
@@ -198,7 +89,7 @@ void SdlHost::show_if_changed(bool now_or_soon) {
   sync_pointer();
   if (!must_present_ && screen.generation == shown_generation_) return;
   if (!now_or_soon && !must_present_ && !SDL_TICKS_PASSED(SDL_GetTicks(), last_present_ + present_gap_ms)) return;
-  present();
+  draw();
 }
 
 void SdlHost::update_layout() {
@@ -314,144 +205,6 @@ void SdlHost::handle(const SDL_Event& e) {
   }
 }
 
-// ---- The keyboard ----
-
-void SdlHost::key_down(const SDL_KeyboardEvent& k) {
-  update_shift_flags(k.keysym.mod);
-  if (k.repeat) {  // the desktop's repeat; ours runs at the typematic rate
-    text_allowed_ = false;
-    return;
-  }
-  held_ = HeldKey{};
-  // Modifiers leave a keypad entry and the text of the key before them alone.
-  if (is_modifier_key(k.keysym.sym)) return;
-  SdlKeyAction a = translate_key_down(k.keysym.scancode, k.keysym.sym, k.keysym.mod);
-  if (a.kind != SdlKeyAction::alt_digit) alt_numpad_.release();  // another key ends an entry
-  text_allowed_ = a.kind == SdlKeyAction::text;
-  switch (a.kind) {
-    case SdlKeyAction::none: break;
-    case SdlKeyAction::key:
-      deliver(a.code);
-      // Ins toggles the Insert lock once however long it is held, as on a PC.
-      if (a.code != keycode::insert)
-        held_ = {k.keysym.scancode, {a.code}, SDL_GetTicks() + static_cast<Uint32>(delay_ms_)};
-      break;
-    case SdlKeyAction::text:
-      held_ = {k.keysym.scancode, {}, SDL_GetTicks() + static_cast<Uint32>(delay_ms_)};
-      break;
-    case SdlKeyAction::alt_digit: alt_numpad_.digit(a.code); break;
-    case SdlKeyAction::toggle_full_screen: toggle_full_screen(); break;
-  }
-}
-
-void SdlHost::key_up(const SDL_KeyboardEvent& k) {
-  update_shift_flags(k.keysym.mod);
-  if (k.keysym.scancode == held_.scancode) held_ = HeldKey{};
-  if (is_alt_key(k.keysym.sym)) {
-    int code = alt_numpad_.release();
-    if (code > 0) deliver(code);  // the character with scan code 0
-  }
-}
-
-void SdlHost::text_input(const char* text) {
-  if (!text_allowed_) return;
-  int refused = 0;
-  std::vector<int> codes = text_input_codes(text, refused);
-  for (int code : codes) deliver(code);
-  if (refused) bell();  // a character no key of this keyboard could give
-  if (held_.scancode != SDL_SCANCODE_UNKNOWN && held_.codes.empty()) held_.codes = codes;
-}
-
-void SdlHost::deliver(int code) {
-  push_key(code);
-  input_changed_ = true;
-}
-
-void SdlHost::repeat_held_key() {
-  if (held_.codes.empty()) return;
-  Uint32 now = SDL_GetTicks();
-  if (!SDL_TICKS_PASSED(now, held_.next)) return;
-  // One repeat a read at most, so that a busy editor is not flooded.
-  for (int code : held_.codes) deliver(code);
-  held_.next = now + static_cast<Uint32>(period_ms_);
-}
-
-int SdlHost::ms_until_repeat() const {
-  return held_.codes.empty() ? key_wait_ms : ms_until(held_.next, SDL_GetTicks());
-}
-
-void SdlHost::set_typematic(int delay_code, int rate_code) {
-  delay_ms_ = typematic_delay_ms(delay_code);
-  period_ms_ = typematic_period_ms(rate_code);
-}
-
-void SdlHost::update_shift_flags(int mod) {
-  mod_ = mod;
-  set_shift_flags(bios_shift_flags(mod));
-}
-
-// ---- The mouse ----
-
-void SdlHost::mouse_moved(int wx, int wy) {
-  // Window points to output pixels (they differ on scaled desktops).
-  int ww = 1, wh = 1, ow = 1, oh = 1;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) ow = ww, oh = wh;
-  int x, y;
-  output_to_vga(picture_, wx * ow / std::max(ww, 1), wy * oh / std::max(wh, 1), x, y);
-  x = std::clamp(x, 0, screen_width - 1);
-  y = std::clamp(y, 0, screen_height - 1);
-  if (change_unread_ && mouse_read_since_set()) change_unread_ = false;
-  if (!mouse_queue_.empty() || change_unread_) {
-    // The move waits behind the button change the editor has not read yet.
-    if (mouse_queue_.empty() || mouse_queue_.back().button_change)
-      mouse_queue_.push_back({mouse_queue_.empty() ? mouse_ : mouse_queue_.back().reading, false});
-    mouse_queue_.back().reading.x = x;
-    mouse_queue_.back().reading.y = y;
-  } else if (x != mouse_.x || y != mouse_.y) {
-    MouseReading m = mouse_;
-    m.x = x;
-    m.y = y;
-    set_mouse_now(m);
-  }
-}
-
-void SdlHost::mouse_buttons_changed(int buttons) {
-  MouseReading m = mouse_queue_.empty() ? mouse_ : mouse_queue_.back().reading;
-  m.buttons = buttons;
-  mouse_queue_.push_back({m, true});
-  // A flood of clicks the editor does not read: the oldest go through unseen.
-  while (mouse_queue_.size() > mouse_queue_limit) {
-    set_mouse_now(mouse_queue_.front().reading);
-    mouse_queue_.pop_front();
-  }
-  advance_mouse();
-}
-
-// Hands the next button change to the editor once it has read the last one.
-void SdlHost::advance_mouse() {
-  if (change_unread_ && (mouse_read_since_set() || SDL_TICKS_PASSED(SDL_GetTicks(), change_at_ + unread_mouse_ms)))
-    change_unread_ = false;
-  while (!change_unread_ && !mouse_queue_.empty()) {
-    MouseStep step = mouse_queue_.front();
-    mouse_queue_.pop_front();
-    set_mouse_now(step.reading);
-    if (step.button_change) {
-      change_unread_ = true;
-      change_at_ = SDL_GetTicks();
-    }
-  }
-}
-
-void SdlHost::set_mouse_now(const MouseReading& m) {
-  // A reading already taken of a button change counts before the state moves on.
-  if (change_unread_ && mouse_read_since_set()) change_unread_ = false;
-  mouse_ = m;
-  MouseReading r = m;
-  r.shift = bios_shift_flags(mod_);
-  set_mouse(r);
-  input_changed_ = true;
-}
 
 // ---- Handing over ----
 
@@ -469,8 +222,6 @@ void SdlHost::resume() {
   update_layout();
   update_shift_flags(SDL_GetModState());
 }
-
-}  // namespace
 
 std::unique_ptr<Host> make_sdl_host(std::string& error) {
   auto h = std::make_unique<SdlHost>();

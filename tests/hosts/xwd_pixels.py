@@ -3,6 +3,9 @@
 
   xwd_pixels.py DUMP size                 -> "WIDTH HEIGHT"
   xwd_pixels.py DUMP pixel X Y [X Y ...]  -> one "RRGGBB" a point
+  xwd_pixels.py DUMP scaled X Y SCALE     -> "COLOURS": the 640 x 480 picture at (X, Y)
+                                             is made of uniform SCALE x SCALE blocks
+                                             (whole-factor nearest-neighbour scaling)
   xwd_pixels.py DUMP png OUT.png          -> the dump as a PNG (for a look)
 """
 import struct
@@ -51,6 +54,25 @@ def main():
             if not (0 <= x < h["width"] and 0 <= y < h["height"]):
                 sys.exit("xwd_pixels: (%d, %d) is outside the picture" % (x, y))
             print("%02x%02x%02x" % rgb(h, x, y))
+    elif what == "scaled":
+        x0, y0, scale = map(int, sys.argv[3:6])
+        bpp = h["bits_per_pixel"] // 8
+        if x0 < 0 or y0 < 0 or x0 + 640 * scale > h["width"] or y0 + 480 * scale > h["height"]:
+            sys.exit("xwd_pixels: the picture does not lie inside the dump")
+        data, colours = h["data"], set()
+        for by in range(480):
+            top = h["start"] + (y0 + by * scale) * h["bytes_per_line"] + x0 * bpp
+            row = data[top:top + 640 * scale * bpp]
+            for dy in range(1, scale):
+                at = top + dy * h["bytes_per_line"]
+                if data[at:at + len(row)] != row:
+                    sys.exit("xwd_pixels: picture row %d is not repeated %d times" % (by, scale))
+            for bx in range(640):
+                block = row[bx * scale * bpp:(bx + 1) * scale * bpp]
+                if block != block[:bpp] * scale:
+                    sys.exit("xwd_pixels: pixel (%d, %d) is not a uniform block" % (bx, by))
+                colours.add(block[:bpp])
+        print(len(colours))
     elif what == "png":
         rows = b"".join(b"\0" + bytes(c for x in range(h["width"]) for c in rgb(h, x, y))
                         for y in range(h["height"]))
