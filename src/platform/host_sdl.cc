@@ -6,9 +6,38 @@
 #include "platform/pointer.hh"
 #include "platform/signals.hh"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELLUX_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELLUX_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef VELLUX_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace vellux::platform {
 
+namespace {
+// The video and sound drivers keep some of what they allocate when opened
+// and when first drawing until the process ends, and SDL_Quit unloads the
+// code that still knew of it; a leak checker is told that this memory is
+// theirs, not the editor's.
+struct DriverAllocations {
+#ifdef VELLUX_LEAK_CHECKER
+  DriverAllocations() { __lsan_disable(); }
+  ~DriverAllocations() { __lsan_enable(); }
+#else
+  DriverAllocations() = default;
+#endif
+  DriverAllocations(const DriverAllocations&) = delete;
+  DriverAllocations& operator=(const DriverAllocations&) = delete;
+};
+}  // namespace
+
 bool SdlHost::open(std::string& error) {
+  [[maybe_unused]] DriverAllocations drivers;
   // The platform handles the termination signals itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -66,6 +95,7 @@ void SdlHost::close() {
 // ---- Showing the screen ----
 
 void SdlHost::draw() {
+  [[maybe_unused]] DriverAllocations drivers;
   shown_generation_ = screen.generation;
   must_present_ = false;
   last_present_ = SDL_GetTicks();
@@ -166,7 +196,7 @@ void SdlHost::wait_responsive(int ms) {
 }
 
 void SdlHost::tone(int hz, int ticks) {
-  int ms = ticks_to_ms(ticks);
+  int ms = ticks_to_ms(std::clamp(ticks, 0, max_wait_ticks));
   speaker_.play(hz, ms);
   wait_responsive(ms);
 }

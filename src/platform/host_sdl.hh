@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ class SdlHost final : public Host {
   }
   void bell() override { speaker_.play(bell_hz, bell_ms); }
   void tone(int hz, int ticks) override;
-  void wait_ticks(int ticks) override { wait_responsive(ticks_to_ms(ticks)); }
+  void wait_ticks(int ticks) override { wait_responsive(ticks_to_ms(std::clamp(ticks, 0, max_wait_ticks))); }
   int64_t ticks() override { return real_ticks(); }
   DateTime now() override { return real_now(); }
   void set_pointer(int shape) override;
@@ -51,6 +52,7 @@ class SdlHost final : public Host {
   static constexpr Uint32 unread_mouse_ms = 250;  // a button change the editor never reads stops holding the next one
   static constexpr size_t mouse_queue_limit = 16;
   static constexpr int bell_hz = 880, bell_ms = 120;
+  static constexpr int max_wait_ticks = 65536;  // an hour: longer waits and tones are cut there
 
   // Ticks of SDL_GetTicks() until `when`, 0 when it has passed.
   static int ms_until(Uint32 when, Uint32 now) { return SDL_TICKS_PASSED(now, when) ? 0 : static_cast<int>(when - now); }

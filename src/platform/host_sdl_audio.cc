@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace vellux::platform {
 namespace {
 constexpr int16_t amplitude = 6000;  // a speaker, not an alarm
 constexpr int max_queued_ms = 300;   // older sound is dropped rather than lagging behind
+constexpr int max_tone_ms = 10000;   // the sound of a longer tone ends there (its wait does not)
 
 // Sound libraries report a machine without sound on standard error, line
 // after line; that is no news for an editor, which then stays silent.
@@ -63,6 +65,7 @@ void SdlSpeaker::close() {
 
 void SdlSpeaker::play(int hz, int ms) {
   if (!device_ || ms <= 0) return;
+  ms = std::min(ms, max_tone_ms);
   if (SDL_GetQueuedAudioSize(device_) > static_cast<Uint32>(rate_ / 1000 * max_queued_ms * 2)) stop();
   size_t count = static_cast<size_t>(rate_) * ms / 1000;
   std::vector<int16_t> samples(count, 0);
