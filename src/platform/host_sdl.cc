@@ -235,7 +235,6 @@ void SdlHost::handle(const SDL_Event& e) {
   }
 }
 
-
 // ---- Handing over ----
 
 void SdlHost::shutdown() {

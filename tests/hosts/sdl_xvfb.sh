@@ -52,7 +52,7 @@ start() {
   wid=''
   for _ in $(seq 100); do
     wid=$(xdotool search --pid "$vellux_pid" --name '^VELLUX$' 2>/dev/null | head -1)
-    [[ -n $wid ]] && shot 2>/dev/null && [[ $(pixels "$scratch/window.xwd" pixel 900 4 2>/dev/null) == "$blue" ]] && return 0
+    [[ -n $wid ]] && shot 2>/dev/null && [[ $(pixels "$scratch/window.xwd" pixel 4 4 2>/dev/null) == "$blue" ]] && return 0
     running || break
     sleep 0.1
   done
