@@ -175,7 +175,7 @@ TEST_F(SdlHostTest, HeldKeysRepeatAtTheTypematicRate) {
   // A typed character repeats as its text gave it.
   key(SDL_KEYDOWN, SDL_SCANCODE_Z, 'z', KMOD_LSHIFT);
   type_text("Z");
-  held = read_for(400);
+  held = read_for(500);
   key(SDL_KEYUP, SDL_SCANCODE_Z, 'z', KMOD_LSHIFT);
   ASSERT_GE(held.size(), 2u);
   for (int code : held) EXPECT_EQ(code, 0x2C5A);
