@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   console-data
-  xvfb xdotool x11-apps tmux
+  xvfb xdotool x11-apps openbox python3 tmux
 )
 
 missing=()

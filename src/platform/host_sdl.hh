@@ -1,0 +1,127 @@
+// The SDL window host (made by make_sdl_host): the VGA screen scaled by a
+// whole factor, the keyboard as BIOS codes, the mouse in VGA pixels, the
+// speaker as a square wave. host_sdl.cc shows and waits, host_sdl_input.cc
+// takes in the keyboard and the mouse.
+#pragma once
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host.hh"
+#include "platform/host_sdl_audio.hh"
+#include "platform/host_sdl_view.hh"
+#include "platform/input.hh"
+#include "platform/keys.hh"
+#include "platform/real_clock.hh"
+#include "platform/screen.hh"
+
+namespace vellux::platform {
+
+class SdlHost final : public Host {
+ public:
+  ~SdlHost() override { close(); }
+
+  bool open(std::string& error);
+  const char* name() const override { return "sdl"; }
+  void before_read(ReadKind kind) override;
+  // Long work shows its progress through this: the window is drawn and
+  // its events taken in (keys are buffered), so that it stays alive.
+  void present() override {
+    draw();
+    pump();
+  }
+  void bell() override { speaker_.play(bell_hz, bell_ms); }
+  void tone(int hz, int ticks) override;
+  void wait_ticks(int ticks) override { wait_responsive(ticks_to_ms(std::clamp(ticks, 0, max_wait_ticks))); }
+  int64_t ticks() override { return real_ticks(); }
+  DateTime now() override { return real_now(); }
+  void set_pointer(int shape) override;
+  void show_pointer(bool shown) override { pointer_shown_ = shown; }
+  void set_typematic(int delay_code, int rate_code) override;
+  void shutdown() override;
+  void resume() override;
+
+ private:
+  static constexpr int idle_wait_ms = 10;       // a read that finds nothing waits this long for input
+  static constexpr int key_wait_ms = 50;        // the same for a read that waits for a key
+  static constexpr int present_gap_ms = 16;     // key reads during long work show the screen ~60 times a second
+  static constexpr Uint32 unread_mouse_ms = 250;  // a button change the editor never reads stops holding the next one
+  static constexpr size_t mouse_queue_limit = 16;
+  static constexpr int bell_hz = 880, bell_ms = 120;
+  static constexpr int max_wait_ticks = 65536;  // an hour: longer waits and tones are cut there
+
+  // Ticks of SDL_GetTicks() until `when`, 0 when it has passed.
+  static int ms_until(Uint32 when, Uint32 now) { return SDL_TICKS_PASSED(now, when) ? 0 : static_cast<int>(when - now); }
+
+  // Repeating the key held last, at the typematic rate (the desktop's own
+  // key repeat is ignored).
+  struct HeldKey {
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+    std::vector<int> codes;  // what one press delivered
+    Uint32 next = 0;         // when it repeats next
+  };
+
+  void close();
+  void draw();
+  void handle(const SDL_Event& e);
+  void pump();
+  void wait_for_event(int timeout_ms);
+  void wait_responsive(int ms);
+  void show_if_changed(bool now_or_soon);
+  void update_layout();
+  void toggle_full_screen();
+
+  void key_down(const SDL_KeyboardEvent& k);
+  void key_up(const SDL_KeyboardEvent& k);
+  void text_input(const char* text);
+  void deliver(int code);
+  void repeat_held_key();
+  int ms_until_repeat() const;
+  void update_shift_flags(int mod);
+  void sync_pointer();
+
+  void mouse_moved(int wx, int wy);
+  void mouse_buttons_changed(int buttons);
+  void advance_mouse();
+  void set_mouse_now(const MouseReading& m);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Cursor* cursors_[4] = {};
+  bool sdl_started_ = false;
+  PictureRect picture_{0, 0, screen_width, screen_height};
+  uint64_t shown_generation_ = ~0ull;
+  bool must_present_ = true;
+  Uint32 last_present_ = 0;
+  bool pointer_shown_ = true;
+  int cursor_state_ = -1;  // what SDL_ShowCursor was last told
+
+  bool input_changed_ = false;
+  bool text_allowed_ = true;  // text input belongs to the key press before it
+  AltNumpad alt_numpad_;
+  HeldKey held_;
+  int delay_ms_ = 250, period_ms_ = 33;
+  int mod_ = 0;  // the SDL modifier state after the latest key event
+
+  // Button changes wait here until the editor has read the one before, so
+  // that a quick click is never lost between two readings; the moves after
+  // a change wait with it.
+  struct MouseStep {
+    MouseReading reading;
+    bool button_change;
+  };
+  std::deque<MouseStep> mouse_queue_;
+  bool change_unread_ = false;
+  Uint32 change_at_ = 0;
+  MouseReading mouse_{};
+
+  SdlSpeaker speaker_;
+};
+
+
+}  // namespace vellux::platform

@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The SDL window, started for real on a virtual X server and driven with
+# xdotool: its picture (scale, nearest-neighbour pixels, centring after a
+# resize, full screen), an idle editor that uses no CPU, and the ways out: Esc,
+# Ctrl+Q, Alt + keypad 5 4 (character 54, the Quit item) and the window's close
+# button, each ending with exit code 0 and the exit line in the log.
+#   $1  the vellux binary     $2  a scratch directory
+set -uo pipefail
+
+vellux=$1
+scratch=$2/sdl_xvfb
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+note() { echo "-- $*"; }
+
+for tool in Xvfb xdotool xwd openbox python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+
+xvfb_pid='' wm_pid='' vellux_pid=''
+cleanup() {
+  for pid in $vellux_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  return 0
+}
+trap cleanup EXIT
+
+# Xvfb chooses a free display itself and writes its number.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
+[[ -s $scratch/display ]] || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
+export DISPLAY=:$(tr -d '[:space:]' <"$scratch/display")
+note "Xvfb on $DISPLAY"
+
+pixels() { python3 "$here/xwd_pixels.py" "$@"; }
+running() { [[ -n $vellux_pid ]] && [[ -e /proc/$vellux_pid ]] && [[ $(awk '{print $3}' /proc/$vellux_pid/stat) != Z ]]; }
+shot() { xwd -silent -id "$wid" -out "$scratch/window.xwd"; }
+
+# The colours of the editor's screen at start.
+blue=0000aa dark_grey=555555 black=000000
+
+# Starts the editor in its window and waits for the first picture: the
+# menu bar at the top. Sets wid.
+start() {
+  name=$1
+  VELLUX_DISPLAY=sdl VELLUX_LOG=$scratch/$name.log "$vellux" >"$scratch/$name.out" 2>&1 &
+  vellux_pid=$!
+  wid=''
+  for _ in $(seq 100); do
+    wid=$(xdotool search --pid "$vellux_pid" --name '^VELLUX$' 2>/dev/null | head -1)
+    [[ -n $wid ]] && shot 2>/dev/null && [[ $(pixels "$scratch/window.xwd" pixel 4 4 2>/dev/null) == "$blue" ]] && return 0
+    running || break
+    sleep 0.1
+  done
+  fail "$name: no window with the menu bar appeared"
+  cat "$scratch/$name.out"
+  return 1
+}
+
+# Sends the keys (an xdotool command line) until the editor has ended: the
+# first key may go to the about box shown at start. Then checks exit code 0
+# and the log's exit line.
+finish_with() {
+  for _ in 1 2 3; do
+    running || break
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    xdotool "$@"
+    for _ in $(seq 30); do running || break; sleep 0.1; done
+  done
+  if running; then
+    fail "$name: still running after xdotool $*"
+    kill "$vellux_pid"
+  fi
+  wait "$vellux_pid"
+  rc=$?
+  vellux_pid=''
+  [[ $rc == 0 ]] || fail "$name: exit code $rc, not 0"
+  tail -1 "$scratch/$name.log" | grep -qx '{"event":"exit","code":0}' || fail "$name: the log does not end with the exit line"
+  [[ -s $scratch/$name.out ]] && { echo "$name printed:"; cat "$scratch/$name.out"; }
+  note "$name: ended"
+}
+
+expect_pixels() {  # what, then x y colour triples
+  local what=$1
+  shift
+  local points=() colours=()
+  while (($#)); do points+=("$1" "$2"); colours+=("$3"); shift 3; done
+  local got
+  got=($(pixels "$scratch/window.xwd" pixel "${points[@]}")) || { fail "$what: cannot read the window"; return; }
+  for i in "${!colours[@]}"; do
+    [[ ${got[$i]} == "${colours[$i]}" ]] ||
+      fail "$what: pixel (${points[$((2 * i))]}, ${points[$((2 * i + 1))]}) is ${got[$i]}, not ${colours[$i]}"
+  done
+}
+
+expect_picture() {  # what, width, height, picture x, y, scale
+  local what=$1 w=$2 h=$3 x=$4 y=$5 s=$6
+  shot
+  local size
+  size=$(pixels "$scratch/window.xwd" size)
+  [[ $size == "$w $h" ]] || { fail "$what: the window is $size, not $w $h"; return; }
+  # The bar at VGA (450, 2), the text window at (20, 460) and (620, 300).
+  expect_pixels "$what" $((x + 450 * s)) $((y + 2 * s)) $blue \
+    $((x + 20 * s)) $((y + 460 * s)) $dark_grey $((x + 620 * s)) $((y + 300 * s)) $dark_grey
+  if ((x > 0)); then expect_pixels "$what (left margin)" $((x - 1)) $((h / 2)) $black 0 $((h / 2)) $black; fi
+  if ((y > 0)); then expect_pixels "$what (top margin)" $((w / 2)) $((y - 1)) $black; fi
+  local colours
+  colours=$(pixels "$scratch/window.xwd" scaled "$x" "$y" "$s") || { fail "$what: not scaled by $s at ($x, $y)"; return; }
+  ((colours >= 4)) || fail "$what: only $colours colours in the picture"
+}
+
+resize() {
+  xdotool windowsize "$wid" "$1" "$2"
+  for _ in $(seq 50); do
+    [[ $(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}') == "$1x$2" ]] && break
+    sleep 0.1
+  done
+  sleep 0.3  # the editor's next read shows the picture anew
+}
+
+# ---- Without a window manager: the picture, idling, resizing.
+
+if start picture; then
+  # The desktop has room for the doubled picture.
+  expect_picture "at start" 1280 960 0 0 2
+
+  # An idle editor sleeps in its reads: under half a second of CPU in three.
+  ticks_per_second=$(getconf CLK_TCK)
+  cpu() { awk '{print $14 + $15}' "/proc/$vellux_pid/stat"; }
+  before=$(cpu)
+  sleep 3
+  used=$(($(cpu) - before))
+  ((used * 2 < ticks_per_second)) || fail "idle: $used of $((3 * ticks_per_second)) CPU ticks used in 3 s"
+
+  xdotool windowmove "$wid" 0 0
+  resize 1500 1100
+  expect_picture "resized to 1500 x 1100" 1500 1100 110 70 2
+  resize 700 500
+  expect_picture "resized to 700 x 500" 700 500 30 10 1
+  resize 1280 960
+  expect_picture "back to 1280 x 960" 1280 960 0 0 2
+  finish_with key Escape
+fi
+
+if start ctrl_q; then finish_with key ctrl+q; fi
+
+# Alt held, keypad 5 (KP_Begin) and 4 (KP_Left) whatever Num Lock is, Alt let go.
+if start alt_numpad; then finish_with keydown Alt_L key KP_Begin key KP_Left keyup Alt_L; fi
+
+# ---- With a window manager: full screen and the close button.
+
+openbox >"$scratch/openbox.log" 2>&1 &
+wm_pid=$!
+sleep 1
+
+if start full_screen; then
+  expect_picture "in a window frame" 1280 960 0 0 2
+  xdotool windowfocus --sync "$wid"
+  xdotool key alt+Return
+  for _ in $(seq 50); do
+    [[ $(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}') == 1600x1200 ]] && break
+    sleep 0.1
+  done
+  sleep 0.3
+  expect_picture "full screen" 1600 1200 160 120 2
+  xdotool key alt+Return
+  for _ in $(seq 50); do
+    [[ $(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}') == 1280x960 ]] && break
+    sleep 0.1
+  done
+  sleep 0.3
+  expect_picture "full screen left" 1280 960 0 0 2
+  # Openbox closes the window on Alt+F4 as its close button does: the editor reads Esc.
+  finish_with key alt+F4
+fi
+
+if ((failures)); then
+  echo "$failures failures; the files are in $scratch"
+  exit 1
+fi
+echo "sdl_xvfb: all checks passed"
