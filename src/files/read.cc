@@ -342,6 +342,7 @@ void read_or_merge() {
     file_name = merge_saved_name;
     file_dir = merge_saved_dir;
   }
+  if (clear_on_read && failure.number != 0) resume_offset = 0;  // a failed continuation is not tried again
   progress_shown = false;
 
   if (cannot_load) {

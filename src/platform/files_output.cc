@@ -105,6 +105,12 @@ bool open_output(const std::string& path, OutputMode mode, OutputFile& file, Fil
     error = file_error(EISDIR, file.target);
     return false;
   }
+  // A file its owner made read-only stays so, although its directory would
+  // let a new file take its place.
+  if (exists && access(file.target.c_str(), W_OK) != 0) {
+    error = file_error(errno, file.target);
+    return false;
+  }
   if (mode == OutputMode::append) {
     int fd = ::open(file.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
