@@ -1,46 +1,130 @@
 #include "text/line_store.hh"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <span>
+
 namespace vellux {
 
+namespace {
+
+constexpr size_t min_growth = 1024;  // records added at least when the gap is used up
+
+}  // namespace
+
+LineStore::~LineStore() { std::free(refs_); }
+
 void LineStore::reset(int last_index) {
-  last_index_ = last_index < 0 ? 0 : last_index;
-  lines_.clear();
-  lines_.shrink_to_fit();
+  last_index_ = std::max(last_index, 0);
+  arena_.clear();
+  std::free(refs_);
+  refs_ = nullptr;
+  capacity_ = gap_begin_ = gap_end_ = end_ = 0;
 }
 
 std::string_view LineStore::view(int index) const {
-  if (index < 0 || index >= static_cast<int>(lines_.size())) return {};
-  return lines_[index];
+  if (index < 0 || static_cast<size_t>(index) >= stored()) return {};
+  return arena_.text(ref(index));
+}
+
+// Moving the gap costs its distance, so edits close to each other are cheap
+// however long the text is.
+void LineStore::move_gap(size_t to) {
+  const size_t gap = gap_end_ - gap_begin_;
+  if (to < gap_begin_) {
+    std::memmove(refs_ + to + gap, refs_ + to, (gap_begin_ - to) * sizeof(LineRef));
+  } else if (to > gap_begin_) {
+    std::memmove(refs_ + gap_begin_, refs_ + gap_end_, (to - gap_begin_) * sizeof(LineRef));
+  }
+  gap_begin_ = to;
+  gap_end_ = to + gap;
+}
+
+// Makes the gap at least one record wide: takes back the records left at the
+// end by dropped elements when they are many, else grows the array by half.
+// realloc lets a large array grow in place, without a second copy.
+void LineStore::open_gap() {
+  if (gap_end_ > gap_begin_) return;
+  if (gap_end_ == end_) gap_end_ = end_ = capacity_;
+  if (gap_end_ > gap_begin_) return;
+  size_t size = capacity_;
+  if (capacity_ - end_ < std::max<size_t>(capacity_ / 4, 1)) {
+    size = capacity_ + std::max(capacity_ / 2, min_growth);
+    void* grown = std::realloc(refs_, size * sizeof(LineRef));
+    if (grown == nullptr) throw std::bad_alloc();
+    refs_ = static_cast<LineRef*>(grown);
+  }
+  const size_t back = end_ - gap_end_;
+  if (back > 0) std::memmove(refs_ + size - back, refs_ + gap_end_, back * sizeof(LineRef));
+  gap_end_ = size - back;
+  end_ = capacity_ = size;
+}
+
+// Records for elements up to count - 1, the new ones empty.
+void LineStore::grow_to(size_t count) {
+  move_gap(stored());
+  while (stored() < count) {
+    open_gap();
+    refs_[gap_begin_++] = LineRef{};
+  }
+}
+
+void LineStore::drop_last() {
+  if (end_ > gap_end_) {
+    arena_.drop(refs_[--end_]);
+  } else {
+    arena_.drop(refs_[--gap_begin_]);
+  }
+}
+
+void LineStore::trim_empty_tail() {
+  while (stored() > 0 && ref(stored() - 1).length == 0) drop_last();
+}
+
+void LineStore::after_change() {
+  trim_empty_tail();
+  if (arena_.wants_compaction()) compact();
 }
 
 void LineStore::set(int index, std::string_view text) {
   if (index < 0 || index > last_index_) return;
-  if (index >= static_cast<int>(lines_.size())) {
+  const size_t i = static_cast<size_t>(index);
+  if (i >= stored()) {
     if (text.empty()) return;
-    lines_.resize(index + 1);
+    grow_to(i + 1);
   }
-  lines_[index].assign(text);
+  arena_.replace(ref(i), text);
+  after_change();
 }
 
 void LineStore::insert_at(int index, std::string_view text) {
   if (index < 0 || index > last_index_) return;
-  if (index >= static_cast<int>(lines_.size())) {
-    set(index, text);
+  const size_t i = static_cast<size_t>(index);
+  if (i >= stored()) {
+    set(index, text);  // the elements from index on are all empty
     return;
   }
-  lines_.insert(lines_.begin() + index, std::string(text));
-  if (static_cast<int>(lines_.size()) > last_index_ + 1) lines_.pop_back();
+  const LineRef fresh = arena_.make(text);  // first: text may be the element that falls off
+  move_gap(i);
+  if (stored() == static_cast<size_t>(last_index_) + 1) drop_last();
+  open_gap();
+  refs_[gap_begin_++] = fresh;
+  after_change();
 }
 
 void LineStore::remove_at(int index) {
-  if (index < 0 || index >= static_cast<int>(lines_.size())) return;
-  lines_.erase(lines_.begin() + index);
+  if (index < 0 || static_cast<size_t>(index) >= stored()) return;
+  move_gap(static_cast<size_t>(index));
+  arena_.drop(refs_[gap_end_++]);
+  after_change();
 }
 
-size_t LineStore::memory_used() const {
-  size_t bytes = lines_.capacity() * sizeof(std::string);
-  for (const std::string& s : lines_) bytes += s.capacity() > 15 ? s.capacity() + 1 : 0;
-  return bytes;
+void LineStore::compact() {
+  arena_.compact(std::span<LineRef>(refs_, gap_begin_), std::span<LineRef>(refs_ + gap_end_, end_ - gap_end_));
 }
+
+size_t LineStore::memory_used() const { return capacity_ * sizeof(LineRef) + arena_.memory_used(); }
 
 }  // namespace vellux

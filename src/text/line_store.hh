@@ -1,17 +1,26 @@
 // The line array: indices 0..last_index, every element a byte string, those
-// after the text empty. Storage grows with the text, never with the capacity.
+// after the text empty. Storage grows with the text, never with the capacity:
+// only the elements up to the last one ever given text have a record (8
+// bytes, in a gap buffer so that edits near the last edit cost the same in
+// any size of text), and their bytes live in a LineArena.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "text/line_arena.hh"
 
 namespace vellux {
 
 class LineStore {
  public:
-  // Empties the array and gives it the indices 0..last_index.
+  LineStore() = default;
+  ~LineStore();
+  LineStore(const LineStore&) = delete;
+  LineStore& operator=(const LineStore&) = delete;
+
+  // Empties the array, gives back its storage and gives it the indices 0..last_index.
   void reset(int last_index);
   int last_index() const { return last_index_; }
 
@@ -21,6 +30,7 @@ class LineStore {
   std::string get(int index) const { return std::string(view(index)); }
   int length(int index) const { return static_cast<int>(view(index).size()); }
 
+  // Each change takes text by view; the text may be a view of this store.
   void set(int index, std::string_view text);
   // Moves the elements from index on up by one (the last one falls off) and
   // stores text at index.
@@ -28,13 +38,34 @@ class LineStore {
   // Removes the element at index; the following ones move down by one and the
   // last element becomes empty.
   void remove_at(int index);
+  // Packs the line bytes together and gives the freed blocks back. The store
+  // does this by itself when edits have left many free slots.
+  void compact();
 
   // Bytes held for the text (for the memory benchmarks).
   size_t memory_used() const;
 
  private:
+  size_t stored() const { return gap_begin_ + (end_ - gap_end_); }
+  LineRef& ref(size_t i) { return refs_[i < gap_begin_ ? i : i + (gap_end_ - gap_begin_)]; }
+  const LineRef& ref(size_t i) const { return refs_[i < gap_begin_ ? i : i + (gap_end_ - gap_begin_)]; }
+  void move_gap(size_t to);
+  void open_gap();
+  void grow_to(size_t count);
+  void drop_last();
+  void trim_empty_tail();
+  void after_change();
+
   int last_index_ = 1;
-  std::vector<std::string> lines_;  // indices 0..lines_.size()-1; the rest are empty
+  LineArena arena_;
+  // The records of elements 0..stored()-1 (later elements are empty), in
+  // refs_[0..gap_begin_) and refs_[gap_end_..end_). The gap sits where the
+  // last edit was; refs_[end_..capacity_) are left by dropped last elements.
+  LineRef* refs_ = nullptr;
+  size_t capacity_ = 0;
+  size_t gap_begin_ = 0;
+  size_t gap_end_ = 0;
+  size_t end_ = 0;
 };
 
 }  // namespace vellux

@@ -1,0 +1,189 @@
+#include "text/line_arena.hh"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace vellux {
+
+namespace {
+
+constexpr size_t unit = 4;                       // bytes an address counts
+constexpr uint32_t block_units = uint32_t{1} << 18;  // a block of 1 MiB
+constexpr size_t block_bytes = block_units * unit;
+// Addresses are 32 bits; the last one stays unused, as it marks an empty free list.
+constexpr size_t max_blocks = (size_t{1} << 32) / block_units - 1;
+// Free slots worth a compaction: beyond a quarter of the live bytes and this.
+constexpr size_t compaction_floor = 4 * block_bytes;
+
+// Lines up to 256 bytes get a slot rounded up to 4 bytes (a typical 77-byte
+// line wastes 3); longer ones get one of 8 steps in each power of two.
+constexpr size_t fine_limit = 256;
+constexpr size_t fine_classes = fine_limit / unit;
+
+}  // namespace
+
+size_t LineArena::class_of(size_t length) {
+  if (length <= fine_limit) return (length + unit - 1) / unit - 1;
+  const int k = std::bit_width(length - 1) - 1;  // 2^k < length <= 2^(k+1)
+  const size_t step = size_t{1} << (k - 3);
+  return fine_classes + (k - 8) * 8 + (length - (size_t{1} << k) + step - 1) / step - 1;
+}
+
+size_t LineArena::slot_size(size_t size_class) {
+  if (size_class < fine_classes) return (size_class + 1) * unit;
+  const size_t c = size_class - fine_classes;
+  const size_t k = 8 + c / 8;
+  return (size_t{1} << k) + (c % 8 + 1) * (size_t{1} << (k - 3));
+}
+
+void LineArena::clear() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  next_ = 0;
+  std::fill(free_heads_.begin(), free_heads_.end(), no_slot);
+  live_bytes_ = 0;
+  free_bytes_ = 0;
+  long_lines_.clear();
+  long_lines_.shrink_to_fit();
+  free_long_.clear();
+  free_long_.shrink_to_fit();
+}
+
+char* LineArena::at(uint32_t addr) {
+  return blocks_[addr / block_units].get() + size_t{addr % block_units} * unit;
+}
+
+const char* LineArena::at(uint32_t addr) const {
+  return blocks_[addr / block_units].get() + size_t{addr % block_units} * unit;
+}
+
+// A slot of the class: the head of its free list, else the next unused
+// address, else a new block. no_slot when the address space is used up.
+uint32_t LineArena::allocate(size_t size_class) {
+  const size_t size = slot_size(size_class);
+  uint32_t& head = free_heads_[size_class];
+  if (head != no_slot) {
+    const uint32_t addr = head;
+    std::memcpy(&head, at(addr), sizeof head);
+    free_bytes_ -= size;
+    live_bytes_ += size;
+    return addr;
+  }
+  const uint32_t units = static_cast<uint32_t>(size / unit);
+  const size_t end = blocks_.size() * block_units;
+  if (next_ < end && next_ % block_units + units > block_units) {
+    free_bytes_ += size_t{block_units - next_ % block_units} * unit;
+    next_ = static_cast<uint32_t>(end);
+  }
+  if (next_ == end) {
+    if (blocks_.size() >= max_blocks) return no_slot;
+    // Not value-initialised: the pages are touched only as lines fill them.
+    blocks_.emplace_back(new char[block_bytes]);
+  }
+  const uint32_t addr = next_;
+  next_ += units;
+  live_bytes_ += size;
+  return addr;
+}
+
+LineRef LineArena::make_long(std::string_view text) {
+  std::string copy(text);  // before long_lines_ can grow: text may lie in it
+  if (!free_long_.empty()) {
+    const uint32_t number = free_long_.back();
+    free_long_.pop_back();
+    long_lines_[number] = std::move(copy);
+    return {number, long_line};
+  }
+  long_lines_.push_back(std::move(copy));
+  return {static_cast<uint32_t>(long_lines_.size() - 1), long_line};
+}
+
+LineRef LineArena::make(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > largest_slot) return make_long(text);
+  const uint32_t addr = allocate(class_of(text.size()));
+  if (addr == no_slot) return make_long(text);
+  // A new slot never overlaps a live one, and allocation moves nothing.
+  std::memcpy(at(addr), text.data(), text.size());
+  return {addr, static_cast<uint32_t>(text.size())};
+}
+
+void LineArena::replace(LineRef& ref, std::string_view text) {
+  const bool in_slot = ref.length != 0 && ref.length != long_line;
+  if (in_slot && !text.empty() && text.size() <= largest_slot &&
+      class_of(text.size()) == class_of(ref.length)) {
+    std::memmove(at(ref.addr), text.data(), text.size());  // text may be this line's own
+    ref.length = static_cast<uint32_t>(text.size());
+    return;
+  }
+  if (ref.length == long_line && text.size() > largest_slot) {
+    long_lines_[ref.addr].assign(text.data(), text.size());  // safe when text is its own
+    return;
+  }
+  const LineRef fresh = make(text);  // copied before the old storage goes
+  drop(ref);
+  ref = fresh;
+}
+
+void LineArena::drop(LineRef ref) {
+  if (ref.length == 0) return;
+  if (ref.length == long_line) {
+    long_lines_[ref.addr] = std::string();
+    free_long_.push_back(ref.addr);
+    return;
+  }
+  const size_t size_class = class_of(ref.length);
+  uint32_t& head = free_heads_[size_class];
+  std::memcpy(at(ref.addr), &head, sizeof head);
+  head = ref.addr;
+  live_bytes_ -= slot_size(size_class);
+  free_bytes_ += slot_size(size_class);
+}
+
+std::string_view LineArena::text(LineRef ref) const {
+  if (ref.length == 0) return {};
+  if (ref.length == long_line) return long_lines_[ref.addr];
+  return {at(ref.addr), ref.length};
+}
+
+bool LineArena::wants_compaction() const {
+  return free_bytes_ > compaction_floor && free_bytes_ > live_bytes_ / 4;
+}
+
+// Slots taken in address order and packed from address 0 only ever move
+// down, so each move stays clear of the slots still to come.
+void LineArena::compact(std::span<LineRef> first, std::span<LineRef> second) {
+  std::vector<LineRef*> slots;
+  for (std::span<LineRef> part : {first, second})
+    for (LineRef& ref : part)
+      if (ref.length != 0 && ref.length != long_line) slots.push_back(&ref);
+  std::sort(slots.begin(), slots.end(), [](const LineRef* a, const LineRef* b) { return a->addr < b->addr; });
+
+  uint32_t next = 0;
+  size_t waste = 0;
+  for (LineRef* ref : slots) {
+    const uint32_t units = static_cast<uint32_t>(slot_size(class_of(ref->length)) / unit);
+    if (next % block_units + units > block_units) {
+      waste += size_t{block_units - next % block_units} * unit;
+      next = (next / block_units + 1) * block_units;
+    }
+    if (next != ref->addr) std::memmove(at(next), at(ref->addr), ref->length);
+    ref->addr = next;
+    next += units;
+  }
+  next_ = next;
+  blocks_.resize((size_t{next} + block_units - 1) / block_units);
+  std::fill(free_heads_.begin(), free_heads_.end(), no_slot);
+  free_bytes_ = waste;
+}
+
+size_t LineArena::memory_used() const {
+  size_t bytes = blocks_.capacity() * sizeof(blocks_[0]) + blocks_.size() * block_bytes;
+  bytes += free_heads_.capacity() * sizeof(uint32_t) + free_long_.capacity() * sizeof(uint32_t);
+  bytes += long_lines_.capacity() * sizeof(std::string);
+  for (const std::string& s : long_lines_) bytes += s.capacity();
+  return bytes;
+}
+
+}  // namespace vellux

@@ -1,0 +1,77 @@
+// The bytes of the lines: large blocks cut into slots of a few size classes,
+// each class with its own free list, and an 8-byte record per line saying
+// where its bytes are. Lines longer than a slot are kept on their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellux {
+
+// Where one line's bytes are. The empty line has length 0 and no storage; a
+// long line has length `long_line` and `addr` is its number among the long
+// lines; any other line sits in a slot at `addr` (in 4-byte units).
+struct LineRef {
+  uint32_t addr = 0;
+  uint32_t length = 0;
+};
+
+class LineArena {
+ public:
+  static constexpr uint32_t long_line = 0xFFFFFFFF;
+  static constexpr size_t largest_slot = 4096;  // bytes; longer lines are long lines
+  static constexpr size_t class_count = 96;
+  // The size class for a line of 1..largest_slot bytes, and its slot size in bytes.
+  static size_t class_of(size_t length);
+  static size_t slot_size(size_t size_class);
+
+  LineArena() = default;
+  LineArena(const LineArena&) = delete;
+  LineArena& operator=(const LineArena&) = delete;
+
+  // Gives back every block; every record made before is void.
+  void clear();
+
+  // Storage holding a copy of text. text may lie in this arena.
+  LineRef make(std::string_view text);
+  // Changes the text of ref, in its own slot when the size class allows.
+  void replace(LineRef& ref, std::string_view text);
+  // Gives ref's storage back; ref must not be used again.
+  void drop(LineRef ref);
+  std::string_view text(LineRef ref) const;
+
+  // True when the free slots hold enough bytes that compact() is worth its
+  // time: more than a quarter of the live bytes and more than a few blocks.
+  bool wants_compaction() const;
+  // Moves every slot down to the front of the arena, in address order, and
+  // gives the emptied blocks back. `first` and `second` together must hold
+  // every live record; their addresses are brought up to date.
+  void compact(std::span<LineRef> first, std::span<LineRef> second);
+
+  size_t memory_used() const;  // blocks, long lines and bookkeeping, in bytes
+  size_t live_bytes() const { return live_bytes_; }
+  size_t free_bytes() const { return free_bytes_; }
+
+ private:
+  static constexpr uint32_t no_slot = 0xFFFFFFFF;
+
+  uint32_t allocate(size_t size_class);
+  char* at(uint32_t addr);
+  const char* at(uint32_t addr) const;
+  LineRef make_long(std::string_view text);
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  uint32_t next_ = 0;            // the first never-used address, at the end of the last block
+  std::vector<uint32_t> free_heads_ = std::vector<uint32_t>(class_count, no_slot);
+  size_t live_bytes_ = 0;        // slot bytes holding lines
+  size_t free_bytes_ = 0;        // slot bytes on the free lists and block ends left unused
+  std::vector<std::string> long_lines_;
+  std::vector<uint32_t> free_long_;  // numbers of long_lines_ entries not in use
+};
+
+}  // namespace vellux

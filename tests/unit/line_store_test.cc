@@ -1,0 +1,308 @@
+// The line array: its element semantics, its edge cases, its storage, and a
+// long random run against a plain vector of strings.
+#include "text/line_store.hh"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vellux {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines contents(const LineStore& store) {
+  Lines lines;
+  for (int i = 0; i <= store.last_index(); ++i) lines.emplace_back(store.view(i));
+  return lines;
+}
+
+void fill(LineStore& store, const Lines& lines) {
+  store.reset(static_cast<int>(lines.size()) - 1);
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) store.set(i, lines[i]);
+}
+
+enum class Op { set, insert, remove };
+
+struct Step {
+  Op op;
+  int index;
+  std::string text;
+};
+
+struct Case {
+  const char* name;
+  Lines before;  // also fixes last_index
+  std::vector<Step> steps;
+  Lines after;
+};
+
+const std::vector<Case> semantics_cases = {
+    {"set stores at the index", {"", "a", "", "", ""}, {{Op::set, 3, "c"}}, {"", "a", "", "c", ""}},
+    {"set replaces, longer and shorter",
+     {"", "a", "b", "", ""},
+     {{Op::set, 1, std::string(70, 'x')}, {Op::set, 2, ""}, {Op::set, 1, "y"}},
+     {"", "y", "", "", ""}},
+    {"set outside the range is ignored",
+     {"", "a", "", "", ""},
+     {{Op::set, -1, "x"}, {Op::set, 5, "x"}, {Op::set, INT_MAX, "x"}, {Op::set, INT_MIN, "x"}},
+     {"", "a", "", "", ""}},
+    {"insert moves the rest up", {"", "a", "b", "", ""}, {{Op::insert, 1, "x"}}, {"", "x", "a", "b", ""}},
+    {"insert of an empty line", {"", "a", "b", "", ""}, {{Op::insert, 2, ""}}, {"", "a", "", "b", ""}},
+    {"insert after the text", {"", "a", "", "", ""}, {{Op::insert, 3, "x"}}, {"", "a", "", "x", ""}},
+    {"insert into a full array drops the last",
+     {"z", "a", "b", "c", "d"},
+     {{Op::insert, 1, "x"}},
+     {"z", "x", "a", "b", "c"}},
+    {"insert at the last index of a full array",
+     {"z", "a", "b", "c", "d"},
+     {{Op::insert, 4, "x"}},
+     {"z", "a", "b", "c", "x"}},
+    {"insert into a full array, again and again",
+     {"z", "a", "b", "c", "d"},
+     {{Op::insert, 1, "x"}, {Op::insert, 1, "y"}, {Op::insert, 3, "w"}, {Op::insert, 0, "v"}},
+     {"v", "z", "y", "x", "w"}},
+    {"insert outside the range is ignored",
+     {"", "a", "b", "", ""},
+     {{Op::insert, -1, "x"}, {Op::insert, 5, "x"}, {Op::insert, INT_MAX, "x"}},
+     {"", "a", "b", "", ""}},
+    {"remove moves the rest down", {"", "a", "b", "c", ""}, {{Op::remove, 1}}, {"", "b", "c", "", ""}},
+    {"remove in a full array empties the last",
+     {"z", "a", "b", "c", "d"},
+     {{Op::remove, 2}},
+     {"z", "a", "c", "d", ""}},
+    {"remove at the last index", {"z", "a", "b", "c", "d"}, {{Op::remove, 4}}, {"z", "a", "b", "c", ""}},
+    {"remove after the text changes nothing", {"", "a", "", "", ""}, {{Op::remove, 3}}, {"", "a", "", "", ""}},
+    {"remove outside the range is ignored",
+     {"", "a", "b", "", ""},
+     {{Op::remove, -1}, {Op::remove, 5}, {Op::remove, INT_MIN}},
+     {"", "a", "b", "", ""}},
+    {"remove of an empty line between lines", {"", "a", "", "b", ""}, {{Op::remove, 2}}, {"", "a", "b", "", ""}},
+    {"emptied last line, then an insert before it",
+     {"", "a", "b", "", ""},
+     {{Op::set, 2, ""}, {Op::insert, 1, "x"}, {Op::remove, 3}},
+     {"", "x", "a", "", ""}},
+    {"one-element array", {"a"}, {{Op::insert, 0, "b"}, {Op::set, 1, "c"}}, {"b"}},
+    {"one-element array, removed", {"a"}, {{Op::remove, 0}, {Op::remove, 0}}, {""}},
+};
+
+TEST(LineStore, ElementSemantics) {
+  for (const Case& c : semantics_cases) {
+    SCOPED_TRACE(c.name);
+    LineStore store;
+    fill(store, c.before);
+    for (const Step& s : c.steps) {
+      switch (s.op) {
+        case Op::set: store.set(s.index, s.text); break;
+        case Op::insert: store.insert_at(s.index, s.text); break;
+        case Op::remove: store.remove_at(s.index); break;
+      }
+    }
+    EXPECT_EQ(contents(store), c.after);
+    EXPECT_EQ(store.view(-1), "");
+    EXPECT_EQ(store.view(store.last_index() + 1), "");
+    EXPECT_EQ(store.length(INT_MAX), 0);
+  }
+}
+
+TEST(LineStore, ResetEmptiesAndGivesStorageBack) {
+  LineStore store;
+  store.reset(100000);
+  for (int i = 1; i <= 50000; ++i) store.set(i, std::string(77, 'a'));
+  const size_t full = store.memory_used();
+  store.reset(10);
+  EXPECT_EQ(store.last_index(), 10);
+  EXPECT_EQ(contents(store), Lines(11));
+  EXPECT_LT(store.memory_used(), full / 100);
+  store.reset(-5);
+  EXPECT_EQ(store.last_index(), 0);
+  store.set(0, "a");
+  store.set(1, "b");
+  EXPECT_EQ(contents(store), Lines{"a"});
+}
+
+TEST(LineStore, CapacityCostsNothing) {
+  LineStore store;
+  store.reset(23'000'000);
+  EXPECT_LT(store.memory_used(), 4096u);
+  for (int i = 1; i <= 1000; ++i) store.insert_at(1, "line");
+  EXPECT_EQ(store.view(1000), "line");
+  EXPECT_EQ(store.view(1001), "");
+  EXPECT_EQ(store.view(23'000'000), "");
+  // One block of line bytes and the records: nothing in proportion to the capacity.
+  EXPECT_LT(store.memory_used(), size_t{2} << 20);
+}
+
+// Lines around and far beyond the largest slot, grown and shrunk in place
+// next to short lines that must stay intact.
+TEST(LineStore, LongLinesKeepTheirNeighbours) {
+  const std::vector<size_t> lengths = {4095, 4096, 4097, 100000, 5000, 1, 4096, 300000, 79, 0, 8191};
+  LineStore store;
+  store.reset(30);
+  for (int i = 1; i <= 20; ++i) store.set(i, std::string(10, static_cast<char>('a' + i)));
+  char fill_char = 'A';
+  for (size_t length : lengths) {
+    SCOPED_TRACE(length);
+    const std::string line(length, fill_char++);
+    store.set(10, line);
+    store.insert_at(5, line);
+    EXPECT_EQ(store.view(10), std::string(10, 'a' + 9));
+    EXPECT_EQ(store.view(11), line);
+    EXPECT_EQ(store.view(5), line);
+    EXPECT_EQ(store.length(5), static_cast<int>(length));
+    store.remove_at(5);
+    EXPECT_EQ(store.view(10), line);
+    EXPECT_EQ(store.view(9), std::string(10, 'a' + 9));
+    EXPECT_EQ(store.view(11), std::string(10, 'a' + 11));
+  }
+  for (int i = 1; i <= 20; ++i)
+    if (i != 10) {
+      EXPECT_EQ(store.view(i), std::string(10, static_cast<char>('a' + i))) << i;
+    }
+}
+
+// Changes whose text is a view of the store itself: moving a line, cutting a
+// line with its own tail, inserting the element that falls off.
+TEST(LineStore, TextFromTheStoreItself) {
+  const std::string long_text(6000, 'L');
+  LineStore store;
+  fill(store, {"", "hello world", "second", long_text, "last"});
+  store.set(1, store.view(1).substr(6));
+  EXPECT_EQ(store.view(1), "world");
+  store.set(2, store.view(3));
+  EXPECT_EQ(store.view(2), long_text);
+  store.set(3, store.view(3).substr(5990));
+  EXPECT_EQ(store.view(3), std::string(10, 'L'));
+  store.set(2, store.view(2).substr(1, 4500));
+  EXPECT_EQ(store.view(2), std::string(4500, 'L'));
+  store.insert_at(1, store.view(4));  // "last" falls off as it is inserted
+  EXPECT_EQ(contents(store), (Lines{"", "last", "world", std::string(4500, 'L'), std::string(10, 'L')}));
+  store.insert_at(0, store.view(3));
+  EXPECT_EQ(contents(store), (Lines{std::string(4500, 'L'), "", "last", "world", std::string(4500, 'L')}));
+}
+
+std::string random_line(std::mt19937& rng, char fill_char) {
+  const unsigned pick = rng() % 100;
+  size_t length;
+  if (pick < 10) {
+    length = 0;
+  } else if (pick < 97) {
+    length = rng() % 100;
+  } else if (pick < 99) {
+    length = 4090 + rng() % 12;
+  } else {
+    length = 4097 + rng() % 20000;
+  }
+  std::string line(length, fill_char);
+  for (char& c : line) c = static_cast<char>('a' + rng() % 26);
+  return line;
+}
+
+// Every operation on the store and on a vector of strings doing the same by
+// the plainest means, compared element by element along the way.
+void run_against_model(int last_index, int operations, unsigned seed) {
+  SCOPED_TRACE("seed " + std::to_string(seed) + ", last_index " + std::to_string(last_index));
+  std::mt19937 rng(seed);
+  LineStore store;
+  store.reset(last_index);
+  Lines model(last_index + 1);
+  auto index = [&] {
+    const unsigned pick = rng() % 10;
+    if (pick == 0) return static_cast<int>(rng() % 5) - 2;         // around 0, outside too
+    if (pick == 1) return last_index - 2 + static_cast<int>(rng() % 5);  // around the end
+    return static_cast<int>(rng() % (last_index + 1));
+  };
+  for (int n = 0; n < operations; ++n) {
+    const int i = index();
+    const bool in_range = i >= 0 && i <= last_index;
+    std::string text = random_line(rng, 'x');
+    const unsigned pick = rng() % 100;
+    if (pick < 10) {
+      // A view of another element, as a move or a copy of a line does.
+      const int from = static_cast<int>(rng() % (last_index + 1));
+      text = model[from];
+      if (pick < 5) {
+        store.set(i, store.view(from));
+      } else {
+        store.insert_at(i, store.view(from));
+      }
+      if (in_range && pick < 5) model[i] = text;
+      if (in_range && pick >= 5) {
+        model.insert(model.begin() + i, text);
+        model.pop_back();
+      }
+    } else if (pick < 45) {
+      store.set(i, text);
+      if (in_range) model[i] = text;
+    } else if (pick < 72) {
+      store.insert_at(i, text);
+      if (in_range) {
+        model.insert(model.begin() + i, text);
+        model.pop_back();
+      }
+    } else if (pick < 99) {
+      store.remove_at(i);
+      if (in_range) {
+        model.erase(model.begin() + i);
+        model.emplace_back();
+      }
+    } else {
+      store.compact();
+    }
+    if (in_range) {
+      ASSERT_EQ(store.view(i), model[i]) << "operation " << n;
+    }
+    if (n % 500 == 0) {
+      ASSERT_EQ(contents(store), model) << "operation " << n;
+    }
+  }
+  ASSERT_EQ(contents(store), model);
+}
+
+TEST(LineStore, MatchesAPlainVector) {
+  run_against_model(1, 5000, 1);
+  run_against_model(12, 40000, 2);    // often full: the last element falls off
+  run_against_model(300, 40000, 3);
+  run_against_model(5000, 30000, 4);  // long gap moves
+}
+
+// Re-typing lines within the same spread of lengths takes its slots from the
+// free lists: the storage does not grow with the number of edits.
+TEST(LineStore, EditingReusesSpace) {
+  std::mt19937 rng(7);
+  LineStore store;
+  store.reset(30000);
+  for (int i = 1; i <= 20000; ++i) store.set(i, std::string(60 + rng() % 40, 'a'));
+  const size_t loaded = store.memory_used();
+  for (int n = 0; n < 400000; ++n) {
+    const int i = 1 + static_cast<int>(rng() % 20000);
+    store.set(i, std::string(60 + rng() % 40, 'b'));
+    if (n % 50 == 0) {
+      store.remove_at(i);
+      store.insert_at(1 + static_cast<int>(rng() % 19999), std::string(60 + rng() % 40, 'c'));
+    }
+  }
+  EXPECT_LE(store.memory_used(), loaded + (size_t{1} << 20));
+}
+
+// Lines that move between size classes leave slots that no other line wants;
+// the store packs them away instead of keeping them for ever.
+TEST(LineStore, GarbageIsBounded) {
+  constexpr int lines = 100000;
+  LineStore store;
+  store.reset(lines + 1);
+  for (int i = 1; i <= lines; ++i) store.set(i, std::string(40, 'a'));
+  for (int i = 1; i <= lines; ++i) store.set(i, std::string(200, 'b'));
+  for (int i = 1; i <= lines; ++i) store.set(i, std::string(40, static_cast<char>('a' + i % 26)));
+  // Without packing: 4 MB of 40-byte slots and 20 MB of 200-byte slots.
+  EXPECT_LT(store.memory_used(), size_t{12'000'000});
+  for (int i = 1; i <= lines; ++i) {
+    ASSERT_EQ(store.view(i), std::string(40, static_cast<char>('a' + i % 26))) << i;
+  }
+}
+
+}  // namespace
+}  // namespace vellux
