@@ -243,6 +243,23 @@ TEST(FilesRead, MergingAnEmptyFileMergesNothing) {
   EXPECT_EQ(file_name, "letter.txt");
 }
 
+TEST(FilesRead, AMergeThatStopsEarlyStillLeavesAWholeText) {
+  const std::string dir = test::scratch();
+  // Chunk 1 holds two lines; chunk 2 lies inside one long line.
+  test::put(dir + "bad.txt", "new 1\r\nnew 2\r\n" + std::string(600, 'q'));
+  test::fresh_editor("key m\nkey tab\ntype bad.txt\nkey enter\nkey a\nkey enter\n");
+  test::set_text(numbered(1, 4));
+  cur_line = 2;
+  file_dir = dir;
+  file_name = "letter.txt";
+  read_or_merge();
+  EXPECT_EQ(alert_texts().back(), "VELLUX v4.0||can not load |'bad.txt'! ");
+  EXPECT_EQ(test::text(), (Lines{"line 1", "new 1", "new 2", "line 2", "line 3", "line 4"}));
+  EXPECT_EQ(text_lines.get(7), "");
+  EXPECT_EQ(file_name, "letter.txt");
+  EXPECT_EQ(cur_line, 2);
+}
+
 TEST(FilesRead, ClearReplacesTheTextAndAbortOrCancelChangeNothing) {
   const std::string dir = test::scratch();
   test::put(dir + "f.txt", "fresh\r\n");
