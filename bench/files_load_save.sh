@@ -12,20 +12,20 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vellux-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# Lines of 20 to 78 characters of words, like a long text.
-python3 - "$megabytes" <<'EOF'
-import random, sys
-random.seed(4)
-words = "the quick brown fox jumps over lazy dogs while editors save every line".split()
-target = int(sys.argv[1]) * 1000 * 1000
-out, size = [], 0
-while size < target:
-    line = " ".join(random.choice(words) for _ in range(random.randint(4, 13)))[:78]
-    out.append(line)
-    size += len(line) + 2
-with open("big.txt", "w", newline="") as f:
-    f.write("\r\n".join(out) + "\r\n")
-EOF
+# Lines of up to 78 characters of words, like a long text.
+awk -v target=$((megabytes * 1000 * 1000)) 'BEGIN {
+  n = split("the quick brown fox jumps over lazy dogs while editors save every line", words, " ")
+  srand(4)
+  size = 0
+  while (size < target) {
+    count = 4 + int(rand() * 10)
+    line = words[1 + int(rand() * n)]
+    for (i = 1; i < count; i++) line = line " " words[1 + int(rand() * n)]
+    line = substr(line, 1, 78)
+    printf "%s\r\n", line
+    size += length(line) + 2
+  }
+}' > big.txt
 bytes=$(stat -c %s big.txt)
 lines=$(wc -l < big.txt)
 
