@@ -20,84 +20,148 @@ namespace vellux {
 
 int32_t command_code = 0;
 
+Command command_for_code(int32_t code) {
+  switch (code) {
+    case 1: case 0x1312: return Command::read;
+    case 2: case 0x1117: return Command::write;
+    case 4: case 0x1414: return Command::text_mode_switch;
+    case 5: case 0x5200: return Command::insert_switch;
+    case 7: case 54: case 0x011B: case 0x1011: case 0x2D18: return Command::quit;
+    case 10: case 0x3C00: return Command::begin_block;
+    case 11: case 0x3D00: return Command::end_block;
+    case 12: case 0x3E00: return Command::copy_block;
+    case 13: case 0x3F00: return Command::paste;
+    case 14: case 0x4000: return Command::block_write;
+    case 15: case 0x4100: return Command::sort;
+    case 16: case 0x4200: return Command::print_block;
+    case 17: case 0x4300: return Command::align;
+    case 18: case 0x4400: return Command::unmark;
+    case 20: case 0x2004: return Command::delete_block;
+    case 23: case 0x260C: return Command::layout;
+    case 24: case 0x1910: return Command::print_text;
+    case 25: case 0x2E03: return Command::centre;
+    case 26: case 0x2D00: return Command::case_flip;
+    case 27: case 0x2500: return Command::klear;
+    case 28: case 0x1F13: return Command::status;
+    case 31: case 0x2207: return Command::goto_page_or_line;
+    case 32: case 0x2106: return Command::find;
+    case 33: case 0x1205: return Command::replace;
+    case 34: case 0x1615: return Command::undo;
+    case 35: case 0x2E00: return Command::cursor_speed;
+    case 36: case 0x250B: return Command::kolor_flip;
+    case 37: case 0x180F: return Command::eol_toggle;
+    case 40: return Command::free_space;
+    case 41: return Command::copy_files;
+    case 42: return Command::kill_files;
+    case 43: return Command::rename_file;
+    case 44: return Command::make_folder;
+    case 45: return Command::remove_folder;
+    case 46: return Command::change_directory;
+    case 49: case 0x2308: return Command::hidden_commands;
+    case 50: case 0x2000: return Command::dos_shell;
+    case 52: case 0x1E01: return Command::about;
+    case 0x1C0D: return Command::enter;
+    case 0x4800: return Command::cursor_up;
+    case 0x5000: return Command::cursor_down;
+    case 0x4B00: return Command::cursor_left;
+    case 0x4D00: return Command::cursor_right;
+    case 0x4900: return Command::page_up;
+    case 0x5100: return Command::page_down;
+    case 0x7300: return Command::line_start;
+    case 0x7400: return Command::line_end;
+    case 0x8400: return Command::word_left;
+    case 0x7600: return Command::word_right;
+    case 0x4700: return Command::text_start;
+    case 0x4F00: return Command::text_end;
+    case 0x7700: return Command::screen_top;
+    case 0x7500: return Command::screen_bottom;
+    case 0x0E08: return Command::backspace;
+    case 0x0E7F: return Command::split_line;
+    case 0x0F09: return Command::tab;
+    case 0x0F00: return Command::shift_tab;
+    case 0x5300: return Command::del;
+    case 0x1200: return Command::emphasis_marker;
+    case 0x1600: return Command::underline_marker;
+    case 0x1700: return Command::italics_marker;
+    case 0x2100: return Command::formfeed;
+    default: break;
+  }
+  // Ctrl+F1..Ctrl+F10 and Alt+F1..Alt+F10, in steps of 100h.
+  if (code >= 0x5E00 && code <= 0x6700 && (code & 0xFF) == 0) return Command::set_mark;
+  if (code >= 0x6800 && code <= 0x7100 && (code & 0xFF) == 0) return Command::go_to_mark;
+  return Command::type;
+}
+
 namespace {
 
-// The command table. Menu items are their entry indices; keys are BIOS codes.
-// Returns false when no command claims the code.
-bool run_command(int32_t code) {
-  switch (code) {
-    case 1: case 0x1312: read_command(); break;
-    case 2: case 0x1117: write_command(); break;
-    case 4: case 0x1414: text_mode_command(); break;
-    case 5: case 0x5200: insert_command(); break;
-    case 7: case 54: case 0x011B: case 0x1011: case 0x2D18: quit_command(); break;
-    case 10: case 0x3C00: begin_command(); break;
-    case 11: case 0x3D00: end_command(); break;
-    case 12: case 0x3E00: copy_block(); break;
-    case 13: case 0x3F00: paste_block(); break;
-    case 14: case 0x4000: block_write_command(); break;
-    case 15: case 0x4100: sort_command(); break;
-    case 16: case 0x4200: print_block_command(); break;
-    case 17: case 0x4300: align_command(); break;
-    case 18: case 0x4400: unmark_command(); break;
-    case 20: case 0x2004: delete_block(); break;
-    case 23: case 0x260C: layout_dialog(); break;
-    case 24: case 0x1910: print_text_command(); break;
-    case 25: case 0x2E03: centre_line(); break;
-    case 26: case 0x2D00: case_flip(); break;
-    case 27: case 0x2500: klear(); break;
-    case 28: case 0x1F13: status_command(); break;
-    case 31: case 0x2207: goto_command(); break;
-    case 32: case 0x2106: find_command(); break;
-    case 33: case 0x1205: replace_command(); break;
-    case 34: case 0x1615: undo_command(); break;
-    case 35: case 0x2E00: cursor_speed_dialog(); break;
-    case 36: case 0x250B: kolor_flip(); break;
-    case 37: case 0x180F: eol_toggle(); break;
-    case 40: run_utility("dskroom.exe"); break;
-    case 41: run_utility("dupfile.exe"); break;
-    case 42: run_utility("zapfile.exe"); break;
-    case 43: run_utility("newname.exe"); break;
-    case 44: run_utility("addfold.exe"); break;
-    case 45: run_utility("rmfold.exe"); break;
-    case 46: run_utility("gofold.exe"); break;
-    case 49: case 0x2308: show_help_screen(); break;
-    case 50: case 0x2000: open_command_shell(); break;
-    case 52: case 0x1E01: show_about_box(); break;
-    case 0x1C0D: enter_command(); break;
-    case 0x4800: cursor_up(); break;
-    case 0x5000: cursor_down(); break;
-    case 0x4B00: cursor_left(); break;
-    case 0x4D00: cursor_right(); break;
-    case 0x4900: page_up(); break;
-    case 0x5100: page_down(); break;
-    case 0x7300: line_start(); break;
-    case 0x7400: line_end(); break;
-    case 0x8400: word_left(); break;
-    case 0x7600: word_right(); break;
-    case 0x4700: text_start(); break;
-    case 0x4F00: text_end(); break;
-    case 0x7700: screen_top(); break;
-    case 0x7500: screen_bottom(); break;
-    case 0x0E08: backspace_command(); break;
-    case 0x0E7F: split_line(); break;
-    case 0x0F09: tab_command(); break;
-    case 0x0F00: shift_tab_command(); break;
-    case 0x5300: del_command(); break;
-    case 0x1200: typed_char = 240; break;  // emphasis marker
-    case 0x1600: typed_char = 230; break;  // underline marker
-    case 0x1700: typed_char = 247; break;  // italics marker
-    case 0x2100: typed_char = 12; break;   // forced formfeed
-    default:
-      if (code >= 0x5E00 && code <= 0x6700 && (code & 0xFF) == 0) {
-        set_mark((code - 0x5E00) / 0x100 + 1);
-      } else if (code >= 0x6800 && code <= 0x7100 && (code & 0xFF) == 0) {
-        go_to_mark((code - 0x6800) / 0x100 + 1);
-      } else {
-        return false;
-      }
+void run_command(Command command, int32_t code) {
+  switch (command) {
+    case Command::read: read_command(); break;
+    case Command::write: write_command(); break;
+    case Command::text_mode_switch: text_mode_command(); break;
+    case Command::insert_switch: insert_command(); break;
+    case Command::quit: quit_command(); break;
+    case Command::begin_block: begin_command(); break;
+    case Command::end_block: end_command(); break;
+    case Command::copy_block: copy_block(); break;
+    case Command::paste: paste_block(); break;
+    case Command::block_write: block_write_command(); break;
+    case Command::sort: sort_command(); break;
+    case Command::print_block: print_block_command(); break;
+    case Command::align: align_command(); break;
+    case Command::unmark: unmark_command(); break;
+    case Command::delete_block: delete_block(); break;
+    case Command::layout: layout_dialog(); break;
+    case Command::print_text: print_text_command(); break;
+    case Command::centre: centre_line(); break;
+    case Command::case_flip: case_flip(); break;
+    case Command::klear: klear(); break;
+    case Command::status: status_command(); break;
+    case Command::goto_page_or_line: goto_command(); break;
+    case Command::find: find_command(); break;
+    case Command::replace: replace_command(); break;
+    case Command::undo: undo_command(); break;
+    case Command::cursor_speed: cursor_speed_dialog(); break;
+    case Command::kolor_flip: kolor_flip(); break;
+    case Command::eol_toggle: eol_toggle(); break;
+    case Command::free_space: run_utility("dskroom.exe"); break;
+    case Command::copy_files: run_utility("dupfile.exe"); break;
+    case Command::kill_files: run_utility("zapfile.exe"); break;
+    case Command::rename_file: run_utility("newname.exe"); break;
+    case Command::make_folder: run_utility("addfold.exe"); break;
+    case Command::remove_folder: run_utility("rmfold.exe"); break;
+    case Command::change_directory: run_utility("gofold.exe"); break;
+    case Command::hidden_commands: show_help_screen(); break;
+    case Command::dos_shell: open_command_shell(); break;
+    case Command::about: show_about_box(); break;
+    case Command::enter: enter_command(); break;
+    case Command::cursor_up: cursor_up(); break;
+    case Command::cursor_down: cursor_down(); break;
+    case Command::cursor_left: cursor_left(); break;
+    case Command::cursor_right: cursor_right(); break;
+    case Command::page_up: page_up(); break;
+    case Command::page_down: page_down(); break;
+    case Command::line_start: line_start(); break;
+    case Command::line_end: line_end(); break;
+    case Command::word_left: word_left(); break;
+    case Command::word_right: word_right(); break;
+    case Command::text_start: text_start(); break;
+    case Command::text_end: text_end(); break;
+    case Command::screen_top: screen_top(); break;
+    case Command::screen_bottom: screen_bottom(); break;
+    case Command::backspace: backspace_command(); break;
+    case Command::split_line: split_line(); break;
+    case Command::tab: tab_command(); break;
+    case Command::shift_tab: shift_tab_command(); break;
+    case Command::del: del_command(); break;
+    case Command::set_mark: set_mark((code - 0x5E00) / 0x100 + 1); break;
+    case Command::go_to_mark: go_to_mark((code - 0x6800) / 0x100 + 1); break;
+    case Command::emphasis_marker: typed_char = 240; break;
+    case Command::underline_marker: typed_char = 230; break;
+    case Command::italics_marker: typed_char = 247; break;
+    case Command::formfeed: typed_char = 12; break;
+    case Command::type: typed_char = code & 255; break;
   }
-  return true;
 }
 
 }  // namespace
@@ -106,7 +170,7 @@ void dispatch_command() {
   typed_char = 0;
   set_normal_colours();
 
-  if (!run_command(command_code)) typed_char = command_code & 255;
+  run_command(command_for_code(command_code), command_code);
 
   undo_line = text_lines.get(cur_line);
   if (typed_char == 12 || (typed_char >= 32 && typed_char <= 255)) type_character(typed_char);

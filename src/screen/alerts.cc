@@ -4,7 +4,7 @@
 
 #include "core/startup.hh"
 #include "platform/alert.hh"
-#include "platform/clock.hh"
+#include "platform/console.hh"
 #include "platform/sound.hh"
 
 namespace vellux {
@@ -14,7 +14,7 @@ int32_t alert_choice = 0;
 int show_alert(Sound sound, int icon, std::string_view message, int default_button,
                std::string_view buttons) {
   if (sound == Sound::bell)
-    platform::bell();
+    platform::console_write("\a");  // the bell is the code 7 written to the text output
   else
     attention_signal();
   std::string text = title_text;

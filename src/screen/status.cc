@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "core/startup.hh"
 #include "platform/clock.hh"
 #include "platform/dos.hh"
+#include "platform/input.hh"
+#include "platform/pointer.hh"
 #include "platform/screen.hh"
 #include "print/layout.hh"
 #include "screen/window.hh"
@@ -28,8 +31,35 @@ void draw_status_line() {
   platform::draw_text(620, 18, std::to_string(cur_col));
 }
 
-// The clock comes with the mouse work.
-void show_clock() {}
+namespace {
+
+std::string two_digits(int n) {
+  return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+}
+
+}  // namespace
+
+std::string clock_text(const platform::DateTime& now, const std::string& date) {
+  std::string text = two_digits(now.hour) + ":" + two_digits(now.minute) + ":" + two_digits(now.second);
+  text += "   " + date;
+  text.resize(26, ' ');
+  return text;
+}
+
+void show_clock() {
+  platform::hide_pointer();
+  scratch_text = std::string(26, ' ');
+  platform::set_font_height(16);
+  platform::set_colours(colour_white, colour_blue);
+  // The time is read afresh at every turn, so the seconds run while the
+  // button is held; the date stays the one of start-up.
+  do {
+    scratch_text = clock_text(platform::date_time_now(), date_text);
+    platform::draw_text(432, 18, scratch_text);
+  } while (platform::read_mouse().buttons);
+  platform::show_pointer();
+  draw_status_line();
+}
 
 std::string make_date_text() {
   const platform::DateTime t = platform::date_time_now();

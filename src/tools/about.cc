@@ -1,18 +1,36 @@
 #include "tools/about.hh"
 
-#include "platform/input.hh"
+#include <string>
+
+#include "core/startup.hh"
+#include "platform/screen.hh"
+#include "screen/dialogs.hh"
+#include "screen/window.hh"
+#include "text/buffer.hh"
 
 namespace vellux {
 
-// Until the panel is drawn, the box only waits for the key or button that
-// closes it, so that start-up already reads as it will.
+// A raised panel in the middle of the screen with the program's name and the
+// capacity of the text buffer; any key or button closes it and the screen
+// under it comes back.
 void show_about_box() {
-  for (;;) {
-    if (platform::read_key_nowait()) break;
-    if (platform::read_mouse().buttons) break;
-  }
-  while (platform::read_mouse().buttons) {
-  }
+  open_panel(200, 120, 440, 260, colour_light_blue);
+  platform::set_bold(true);
+  platform::set_colours(colour_red, colour_light_blue);
+  platform::set_font_height(16);
+  text_centred(title_text, 140);
+  platform::set_font_height(14);
+  platform::set_bold(false);
+  platform::set_foreground(colour_blue);
+  text_centred("a TEXT EDITOR", 160);
+  platform::set_font_height(8);
+  platform::set_foreground(colour_black);
+  text_centred("[max.lines: " + std::to_string(max_lines) + "]", 180);
+  draw_separator(202, 236, 438, 236);
+  platform::set_foreground(colour_white);
+  text_centred("Press any button or key!", 254);
+  wait_and_close_panel(200, 120);
+  platform::set_font_height(16);
 }
 
 }  // namespace vellux

@@ -179,7 +179,9 @@ class ConfigurationFile : public ::testing::Test {
  protected:
   void SetUp() override {
     test::fresh_editor();
-    dir_ = std::filesystem::path(VELLUX_TEST_TMP) / "config";
+    // One directory a test: ctest runs the tests side by side.
+    dir_ = std::filesystem::path(VELLUX_TEST_TMP) /
+           (std::string("config-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     old_ = std::filesystem::current_path();
