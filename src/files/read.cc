@@ -223,7 +223,8 @@ void wrap_long_line() {
 
 void read_or_merge() {
   bool merging = false;
-  std::string merge_saved_name, merge_saved_dir;
+  // A merge leaves the current file the current one.
+  std::string merge_saved_name = file_name, merge_saved_dir = file_dir;
 
   if (cmdline_length != 0) {
     cmdline_length = 0;  // the start-up load: straight to the file
@@ -249,10 +250,8 @@ void read_or_merge() {
       file_dir = last_loaded_dir;
     } else {
       merging = !clear_on_read;
-      if (merging) {
-        merge_saved_name = file_name;
-        merge_saved_dir = file_dir;
-      }
+      merge_saved_name = file_name;
+      merge_saved_dir = file_dir;
       auto put_name_back = [&] {
         if (merging) {
           file_name = merge_saved_name;
