@@ -1,30 +1,60 @@
+// The file subsystem's state and its three commands.
 #include "files/files.hh"
+
+#include <algorithm>
+
+#include "blocks/blocks.hh"
+#include "screen/alerts.hh"
+#include "screen/window.hh"
+#include "text/buffer.hh"
 
 namespace vellux {
 
 bool clear_on_read = true;
 int32_t resume_offset = 0;
 std::string last_loaded_name;
+std::string last_loaded_dir;
 bool progress_shown = false;
 std::string progress_text;
 int32_t progress_percent = 0;
 
-// Loading and saving come with the file work.
-bool choose_file(const std::string&) { return false; }
-void read_or_merge() {}
-void show_progress() {}
-SaveOutcome save_lines(int32_t, int32_t, const std::string&) { return SaveOutcome::cancelled; }
-void read_command() {}
-void write_command() {}
-void block_write_command() {}
+bool text_present() { return lines_used > 1 || !text_lines.view(1).empty(); }
 
-void emergency_save() {}
+void read_command() {
+  read_or_merge();
+  redraw_window();
+}
+
+void write_command() {
+  if (lines_used > 1) {
+    save_lines(1, lines_used, "File");
+    redraw_window();
+  } else {
+    show_alert(Sound::bell, 3, "||Nothing to Save! ", 1, "_Abort");
+  }
+}
+
+void block_write_command() {
+  // A block with only one end set is the one line that was set.
+  int32_t first = block_begin != 0 ? block_begin : block_end;
+  int32_t last = block_end != 0 ? block_end : block_begin;
+  first = std::min(first, lines_used);
+  last = std::min(last, lines_used);
+  if (block_marked && first >= 1) {
+    save_lines(first, last, "Block");
+    redraw_window();
+  } else {
+    show_alert(Sound::bell, 3, "||Nothing to Save! ", 1, "_Abort");
+  }
+}
 
 void reset_file_globals() {
   resume_offset = 0;
   last_loaded_name.clear();
+  last_loaded_dir.clear();
   progress_text.clear();
   progress_percent = 0;
+  set_progress_listener(nullptr);
 }
 
 }  // namespace vellux

@@ -3,21 +3,26 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vellux {
 
 extern bool clear_on_read;           // the next load replaces the text (true) or merges
 extern int32_t resume_offset;        // 1-based offset where a partial load stopped, 0 = none
 extern std::string last_loaded_name; // the file that "more of" continues
+extern std::string last_loaded_dir;  // and its directory
 extern bool progress_shown;          // the progress window's frame is on the screen
 extern std::string progress_text;    // "first line|second line"
 extern int32_t progress_percent;     // 0..100
 
 enum class SaveOutcome { written, cancelled, failed };
 
+// The file selector; on true, file_dir and file_name hold the choice.
 bool choose_file(const std::string& title);
+// The whole load with its questions; the start-up load when cmdline_length is set.
 void read_or_merge();
 void show_progress();
+// Writes lines first..last; `kind` ("File", "Block") names them in the title.
 SaveOutcome save_lines(int32_t first, int32_t last, const std::string& kind);
 
 // The commands.
@@ -29,6 +34,21 @@ void block_write_command();  // F6
 // "<file name>.save" (or "vellux.save") in the file's directory, else in the
 // home directory.
 void emergency_save();
+
+// A text is present when it has more than one line or line 1 holds characters.
+bool text_present();
+
+// Steps of the load. Prints: control bytes become spaces, a TAB eight
+// spaces; CR, LF and form feed stay.
+std::string filter_printables(std::string_view chunk);
+// Breaks line lines_used into lines of at most 79 characters, each at its
+// last space (which is dropped), or after 79 when there is none.
+void wrap_long_line();
+// LETTER.TXT -> LETTER.bak, README -> README.bak.
+std::string backup_name(const std::string& name);
+
+// Called with every percentage the progress window draws.
+void set_progress_listener(void (*listener)(int32_t percent));
 
 void reset_file_globals();
 

@@ -1,10 +1,46 @@
 #include "platform/files.hh"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace vellux::platform {
+
+namespace {
+
+std::string parent_of(const std::string& path) {
+  size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+FileError file_error(int system_error, const std::string& path) {
+  FileError e;
+  e.message = std::strerror(system_error);
+  switch (system_error) {
+    case ENOENT:
+      // A missing directory on the way is a path not found.
+      e.number = is_directory(parent_of(path)) ? 53 : 76;
+      break;
+    case ENOTDIR: e.number = 76; break;
+    case EACCES: case EPERM: case EROFS: case ETXTBSY: e.number = 70; break;
+    case ENOSPC: case EDQUOT: case EFBIG: e.number = 61; break;
+    case EIO: e.number = 57; break;
+    case EMFILE: case ENFILE: e.number = 67; break;
+    case ENAMETOOLONG: e.number = 64; break;
+    default: e.number = 75; break;  // EISDIR, ELOOP and the rest
+  }
+  return e;
+}
 
 bool file_exists(const std::string& path) {
   struct stat st;
@@ -16,6 +52,11 @@ bool is_directory(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && lstat(path.c_str(), &st) == 0;
+}
+
 bool read_file_start(const std::string& path, size_t max_bytes, std::string& out) {
   if (is_directory(path)) return false;
   std::ifstream in(path, std::ios::binary);
@@ -25,6 +66,119 @@ bool read_file_start(const std::string& path, size_t max_bytes, std::string& out
   if (in.bad()) return false;
   out.resize(static_cast<size_t>(in.gcount()));
   return true;
+}
+
+bool open_input(const std::string& path, InputFile& file, FileError& error) {
+  file = InputFile{};
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = file_error(errno, path);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    error = file_error(S_ISDIR(st.st_mode) ? EISDIR : errno, path);
+    ::close(fd);
+    return false;
+  }
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  file.fd = fd;
+  file.size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
+  return true;
+}
+
+bool seek_input(InputFile& file, long long position, FileError& error) {
+  if (position < 0 || position > file.size) {
+    error = {error_input_past_end, "Input past end of file"};
+    return false;
+  }
+  if (lseek(file.fd, static_cast<off_t>(position), SEEK_SET) < 0) {
+    error = file_error(errno, "");
+    return false;
+  }
+  file.position = position;
+  return true;
+}
+
+bool read_input(InputFile& file, char* buffer, size_t n, size_t& got, FileError& error) {
+  got = 0;
+  while (got < n) {
+    ssize_t r = ::read(file.fd, buffer + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      error = file_error(errno, "");
+      return false;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  file.position += static_cast<long long>(got);
+  return true;
+}
+
+void close_input(InputFile& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+std::string home_directory() {
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && *h) {
+    home = h;
+  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
+    home = pw->pw_dir;
+  }
+  if (!home.empty() && home.back() != '/') home += '/';
+  return home;
+}
+
+bool list_directory(const std::string& path, std::vector<DirectoryEntry>& entries, FileError& error) {
+  entries.clear();
+  DIR* dir = opendir(path.c_str());
+  if (!dir) {
+    error = file_error(errno, path);
+    return false;
+  }
+  std::string base = path;
+  if (base.empty() || base.back() != '/') base += '/';
+  while (const dirent* d = readdir(dir)) {
+    std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    bool directory = d->d_type == DT_DIR;
+    if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) directory = is_directory(base + name);
+    entries.push_back({name, directory});
+  }
+  closedir(dir);
+  return true;
+}
+
+std::string normalise_path(const std::string& path, const std::string& base) {
+  std::string whole = !path.empty() && path[0] == '/' ? path : base + "/" + path;
+  const bool directory = !whole.empty() && (whole.back() == '/' || whole.ends_with("/.") ||
+                                            whole.ends_with("/.."));
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= whole.size()) {
+    size_t slash = whole.find('/', at);
+    if (slash == std::string::npos) slash = whole.size();
+    std::string part = whole.substr(at, slash - at);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = slash + 1;
+  }
+  std::string out = "/";
+  for (size_t i = 0; i < parts.size(); ++i) out += parts[i] + (i + 1 < parts.size() ? "/" : "");
+  if (directory && out.back() != '/') out += '/';
+  return out;
 }
 
 }  // namespace vellux::platform

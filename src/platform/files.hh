@@ -1,15 +1,93 @@
 // File services: existence, reading, writing, renaming, as DOS offered them,
-// on POSIX files. Failures carry the system's message.
+// on POSIX files. Failures carry a number in the classic numbering and the
+// system's message.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace vellux::platform {
+
+// A failure of a file service. Numbers: 53 file not found, 57 device I/O
+// error, 61 disk full, 62 input past end of file, 64 bad file name, 67 too
+// many files, 70 permission denied, 75 path/file access error, 76 path not
+// found. `message` is the system's description.
+struct FileError {
+  int number = 0;
+  std::string message;
+};
+constexpr int error_input_past_end = 62;
+
+// The failure for a system error number met on `path`.
+FileError file_error(int system_error, const std::string& path);
 
 // True when path names an existing file that is not a directory.
 bool file_exists(const std::string& path);
 bool is_directory(const std::string& path);
+// True when anything (a file, a directory, a device, a dangling link) has the name.
+bool path_exists(const std::string& path);
 // Reads at most max_bytes from the start of a file; false when it cannot be read.
 bool read_file_start(const std::string& path, size_t max_bytes, std::string& out);
+
+// A file open for reading.
+struct InputFile {
+  int fd = -1;
+  long long size = 0;      // length in bytes when opened
+  long long position = 0;  // the current read position, 0-based
+};
+// Opens a file for reading and takes its length; a directory is refused.
+bool open_input(const std::string& path, InputFile& file, FileError& error);
+bool seek_input(InputFile& file, long long position, FileError& error);
+// Reads exactly n bytes (fewer only at the end of the file: then `got` says
+// how many); false on a failure of the system.
+bool read_input(InputFile& file, char* buffer, size_t n, size_t& got, FileError& error);
+void close_input(InputFile& file);
+
+// A file being written. Replace writes a temporary file beside the target
+// and renames it over the target only when every byte was written and
+// flushed; Append adds to the target in place and cuts it back to its old
+// length when writing fails. The target keeps its permission bits.
+enum class OutputMode { replace, append };
+struct OutputFile {
+  bool active = false;  // opened and neither committed nor abandoned
+  int fd = -1;
+  OutputMode mode = OutputMode::replace;
+  std::string target;    // the file the bytes are for (a link's destination)
+  std::string temporary; // replace: the file being written
+  long long old_length = 0;  // append: the length before
+  bool created = false;      // append: the file did not exist before
+  std::string buffer;        // bytes not yet handed to the system
+};
+bool open_output(const std::string& path, OutputMode mode, OutputFile& file, FileError& error);
+bool write_output(OutputFile& file, const char* bytes, size_t n, FileError& error);
+// Writes what is left, flushes it to the disk and closes. For Replace, the
+// temporary file then takes the target's place; when `backup` is given the
+// old target keeps its bytes under that name (an older file of the name is
+// deleted first).
+bool commit_output(OutputFile& file, const std::string& backup, FileError& error);
+// Gives up a file being written: the temporary file is removed, an appended
+// file is cut back to its old length. The target stays as it was.
+void abandon_output(OutputFile& file);
+// Gives up whatever file is being written (for an end from outside).
+void abandon_open_output();
+
+// True when both names lead to the same file.
+bool same_file(const std::string& a, const std::string& b);
+
+// The user's home directory, ending with "/", or "" when there is none.
+std::string home_directory();
+
+// A directory's entries for the file selector.
+struct DirectoryEntry {
+  std::string name;
+  bool directory = false;
+};
+// The entries of a directory, "." and ".." left out; false with the
+// system's message when it cannot be read.
+bool list_directory(const std::string& path, std::vector<DirectoryEntry>& entries, FileError& error);
+// An absolute path with "." and ".." and doubled "/" taken out; a directory
+// path keeps its final "/". Relative paths are taken from `base`.
+std::string normalise_path(const std::string& path, const std::string& base);
 
 }  // namespace vellux::platform

@@ -1,0 +1,51 @@
+// The last save when the program is made to end from outside: no question,
+// no window, just the text into a file beside the current one.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/startup.hh"
+#include "files/files.hh"
+#include "platform/files.hh"
+#include "text/buffer.hh"
+
+namespace vellux {
+
+namespace {
+
+bool write_text(const std::string& path, platform::FileError& error) {
+  platform::OutputFile out;
+  if (!platform::open_output(path, platform::OutputMode::replace, out, error)) return false;
+  for (int32_t i = 1; i <= lines_used; ++i) {
+    const std::string_view line = text_lines.view(i);
+    if (!platform::write_output(out, line.data(), line.size(), error) ||
+        !platform::write_output(out, crlf.data(), crlf.size(), error)) {
+      platform::abandon_output(out);
+      return false;
+    }
+  }
+  return platform::commit_output(out, "", error);
+}
+
+}  // namespace
+
+void emergency_save() {
+  // A save that was under way gives way: its target stays as it was.
+  platform::abandon_open_output();
+  if (!text_present()) return;
+  const std::string name = file_name.empty() ? "vellux.save" : file_name + ".save";
+  platform::FileError error;
+  std::vector<std::string> dirs = {file_dir};
+  const std::string home = platform::home_directory();
+  if (!home.empty() && home != file_dir) dirs.push_back(home);
+  for (const std::string& dir : dirs) {
+    const std::string path = dir + name;
+    if (write_text(path, error)) {
+      std::fprintf(stderr, "vellux: the text was saved in %s\n", path.c_str());
+      return;
+    }
+  }
+  std::fprintf(stderr, "vellux: the text could not be saved: %s\n", error.message.c_str());
+}
+
+}  // namespace vellux

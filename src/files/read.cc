@@ -1,0 +1,361 @@
+// Reading a text file into an empty text or merging it at the cursor line,
+// and continuing a file that did not fit ("more of").
+//
+// The file format: lines end with CR LF, and only the pair counts; a lone CR
+// or LF stays inside its line. The file is taken in chunks of 256 bytes from
+// where the load starts, and every complete chunk must hold the LF of a pair
+// (its CR may end the chunk before); the last, shorter chunk is exempt.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/startup.hh"
+#include "files/files.hh"
+#include "platform/dos.hh"
+#include "platform/files.hh"
+#include "platform/host.hh"
+#include "platform/pointer.hh"
+#include "platform/screen.hh"
+#include "print/layout.hh"
+#include "screen/alerts.hh"
+#include "text/buffer.hh"
+
+namespace vellux {
+
+namespace {
+
+constexpr size_t chunk_size = 256;
+constexpr size_t block_size = 256 * chunk_size;  // read from the system at once
+constexpr size_t longest_line = 79;
+
+// A failure of the platform, caught for the whole load.
+struct LoadFailure {
+  platform::FileError error;
+};
+
+struct Load {
+  bool printables = false;  // the answer Prints
+  int32_t limit = 0;        // the load stops when lines_used reaches it
+  bool full = false;        // a line's pieces would have passed max_lines
+  std::string pending;      // bytes read but not yet split into lines
+  long long pending_start = 0;  // file offset of pending's first byte
+  long long offset = 0;         // file offset of the next chunk
+};
+
+bool reached(const Load& load) { return lines_used >= load.limit || load.full; }
+
+// Where a line longer than 79 characters breaks: it keeps `keep`
+// characters and the next line starts at `next`.
+void break_point(std::string_view line, size_t& keep, size_t& next) {
+  const size_t space = line.substr(0, longest_line).rfind(' ');
+  if (space == std::string_view::npos) {
+    keep = next = longest_line;  // no space: broken after 79, nothing dropped
+  } else {
+    keep = space;
+    next = space + 1;
+  }
+}
+
+// The lines wrap_long_line makes of a line.
+int32_t pieces_of(std::string_view line) {
+  int32_t pieces = 1;
+  while (line.size() > longest_line) {
+    size_t keep, next;
+    break_point(line, keep, next);
+    line.remove_prefix(next);
+    ++pieces;
+  }
+  return pieces;
+}
+
+// Stores one line of the file as line lines_used (split_lines' steps 1-3);
+// false, storing nothing, when its pieces would not fit into the text.
+bool store_line(Load& load, std::string_view raw) {
+  std::string filtered;
+  std::string_view line = raw;
+  if (load.printables) {
+    filtered = filter_printables(raw);
+    line = filtered;
+  }
+  if (line.size() > longest_line) {
+    if (lines_used + pieces_of(line) - 1 > max_lines) {
+      load.full = true;
+      return false;
+    }
+    text_width = 79;
+    text_lines.set(lines_used, line);
+    wrap_long_line();
+  } else {
+    text_width = std::max(text_width, static_cast<int32_t>(line.size()));
+    text_lines.set(lines_used, line);
+  }
+  ++lines_used;
+  return true;
+}
+
+// One chunk added to pending and the complete lines split off (split_lines).
+// False when `tested` and the chunk holds no CR LF pair.
+bool split_lines(Load& load, const char* chunk, size_t n, bool tested) {
+  bool paired = false;
+  size_t from = 0;  // the chunk's bytes before `from` are stored
+  size_t scan = 0;
+  while (scan < n) {
+    const void* found = std::memchr(chunk + scan, '\n', n - scan);
+    if (!found) break;
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - chunk);
+    scan = lf + 1;
+    const bool pair = lf > 0 ? chunk[lf - 1] == '\r' : !load.pending.empty() && load.pending.back() == '\r';
+    if (!pair) continue;
+    paired = true;
+    if (reached(load)) break;
+    bool stored;
+    if (load.pending.empty()) {
+      stored = store_line(load, std::string_view(chunk + from, lf - 1 - from));
+    } else {
+      load.pending.append(chunk + from, lf - from);
+      load.pending.pop_back();  // the CR
+      stored = store_line(load, load.pending);
+      load.pending.clear();
+    }
+    if (!stored) break;
+    from = lf + 1;
+    load.pending_start = load.offset + static_cast<long long>(from);
+  }
+  if (!reached(load)) load.pending.append(chunk + from, n - from);
+  load.offset += static_cast<long long>(n);
+  return paired || !tested;
+}
+
+void read_exactly(platform::InputFile& file, char* buffer, size_t n) {
+  size_t got = 0;
+  platform::FileError error;
+  if (!platform::read_input(file, buffer, n, got, error)) throw LoadFailure{error};
+  if (got < n) throw LoadFailure{{platform::error_input_past_end, "Input past end of file"}};
+}
+
+// Steps 11-15: the chunks, the last piece and a final line without CR LF.
+// False when a chunk stopped the load ("can not load").
+bool read_chunks(platform::InputFile& file, Load& load, long long size) {
+  const long long chunks = size / static_cast<long long>(chunk_size);
+  const long long rest = size % static_cast<long long>(chunk_size);
+  const long long total = chunks + (rest != 0 ? 1 : 0);
+  std::vector<char> block(block_size);
+  long long k = 0;
+  // Each chunk is tested, split and shown; the load stops after the last
+  // complete chunk or as soon as the limit is reached.
+  bool stop = chunks == 0;
+  while (!stop) {
+    const size_t want = static_cast<size_t>(
+        std::min<long long>(static_cast<long long>(block_size), (chunks - k) * static_cast<long long>(chunk_size)));
+    read_exactly(file, block.data(), want);
+    for (size_t at = 0; at < want && !stop; at += chunk_size) {
+      ++k;
+      if (!split_lines(load, block.data() + at, chunk_size, true)) return false;
+      progress_percent = static_cast<int32_t>(k * 100 / total);
+      show_progress();
+      stop = k == chunks || reached(load);
+    }
+  }
+  if (!reached(load) && rest != 0) {
+    read_exactly(file, block.data(), static_cast<size_t>(rest));
+    split_lines(load, block.data(), static_cast<size_t>(rest), false);
+    progress_percent = 100;
+    show_progress();
+  }
+  if (!reached(load) && !load.pending.empty()) {
+    if (store_line(load, load.pending)) {
+      load.pending.clear();
+      load.pending_start = load.offset;
+    }
+  }
+  return true;
+}
+
+// The merged lines first_new_line .. lines_used - 1 are put in front of
+// the cursor line, in their order; the lines from the cursor line on move
+// down by their number.
+void place_merged_lines(int32_t first_new_line) {
+  const int32_t count = lines_used - first_new_line;
+  if (count <= 0) return;
+  std::vector<std::string> merged;
+  merged.reserve(static_cast<size_t>(count));
+  for (int32_t k = 0; k < count; ++k) merged.push_back(text_lines.get(first_new_line + k));
+  for (int32_t i = first_new_line - 1; i >= cur_line; --i) text_lines.set(i + count, text_lines.get(i));
+  for (int32_t k = 0; k < count; ++k) text_lines.set(cur_line + k, merged[static_cast<size_t>(k)]);
+}
+
+void set_pointer(bool& busy, bool want_busy) {
+  if (busy == want_busy) return;
+  busy = want_busy;
+  platform::set_pointer_shape(busy ? platform::pointer_busy : platform::pointer_arrow);
+}
+
+}  // namespace
+
+std::string filter_printables(std::string_view chunk) {
+  std::string out;
+  out.reserve(chunk.size());
+  for (char c : chunk) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u == 9)
+      out.append(8, ' ');
+    else if (u < 32 && u != 13 && u != 10 && u != 12)
+      out += ' ';
+    else
+      out += c;
+  }
+  return out;
+}
+
+void wrap_long_line() {
+  int32_t line = lines_used;
+  while (text_lines.length(line) > static_cast<int>(longest_line) && line < max_lines) {
+    const std::string text = text_lines.get(line);
+    size_t keep, next;
+    break_point(text, keep, next);
+    text_lines.set(line, std::string_view(text).substr(0, keep));
+    text_lines.set(line + 1, std::string_view(text).substr(next));
+    ++line;
+    ++lines_used;
+  }
+}
+
+void read_or_merge() {
+  bool merging = false;
+  // A merge leaves the current file the current one.
+  std::string merge_saved_name = file_name, merge_saved_dir = file_dir;
+
+  if (cmdline_length != 0) {
+    cmdline_length = 0;  // the start-up load: straight to the file
+  } else {
+    if (text_present()) {
+      if (resume_offset == 0) {
+        int choice = show_alert(Sound::bell, 2, "||Clear all text first or|Merge at cursor position? ", 1,
+                                "_Clear|_Merge|_Abort");
+        if (choice == 3) return;
+        clear_on_read = choice == 1;
+      } else {
+        file_name = last_loaded_name;
+        file_dir = last_loaded_dir;
+        int choice = show_alert(Sound::attention, 2, "||Load new file or    |more of '" + file_name + "'? ", 1,
+                                "_Old|_New|_Abort");
+        if (choice == 3) return;
+        if (choice == 2) resume_offset = 0;
+      }
+    }
+    if (resume_offset != 0) {
+      // "more of": the file that stopped, wherever the current name points now.
+      file_name = last_loaded_name;
+      file_dir = last_loaded_dir;
+    } else {
+      merging = !clear_on_read;
+      merge_saved_name = file_name;
+      merge_saved_dir = file_dir;
+      auto put_name_back = [&] {
+        if (merging) {
+          file_name = merge_saved_name;
+          file_dir = merge_saved_dir;
+        }
+      };
+      if (!choose_file(title_text + " - " + (clear_on_read ? "Read" : "Merge"))) return;
+      if (!platform::path_exists(file_dir + file_name)) {
+        show_alert(Sound::bell, 3, "||Read/Merge aborted or |'" + file_name + "' not found! ", 1, "_OK!");
+        put_name_back();
+        return;
+      }
+    }
+  }
+  merging = !clear_on_read;
+
+  last_loaded_name = file_name;
+  last_loaded_dir = file_dir;
+  const std::string shown_name = file_name;
+  platform::InputFile file;
+  bool busy = false;
+  bool started = false;  // the text has been cleared or opened for the merge
+  int32_t first_new_line = 0;
+  Load load;
+  bool complete = false, too_large = false, cannot_load = false;
+  platform::FileError failure;
+
+  try {
+    // The file is opened and positioned before the text is touched, so that
+    // a file that cannot be read leaves the text as it was.
+    platform::FileError error;
+    if (!platform::open_input(file_dir + file_name, file, error)) throw LoadFailure{error};
+    long long size = file.size;
+    long long start = 0;
+    if (resume_offset != 0) {
+      start = resume_offset - 1;
+      size = size - resume_offset + 1;
+      if (size < 0 || !platform::seek_input(file, start, error))
+        throw LoadFailure{{platform::error_input_past_end, "Input past end of file"}};
+    }
+
+    if (clear_on_read) {
+      reset_text();
+    } else {
+      ++lines_used;
+      first_new_line = lines_used;
+    }
+    started = true;
+    load.printables = show_alert(Sound::attention, 2, "||Show All CHR$ or |Printables only?", 1, "_All|_Prints") == 2;
+
+    set_pointer(busy, true);
+    load.limit = static_cast<int32_t>(static_cast<long long>(max_lines) * 95 / 100);
+    load.offset = load.pending_start = start;
+    progress_text = (clear_on_read ? " Reading ... |" : " Merging ... |") + file_name + " ";
+    progress_percent = 0;
+    show_progress();
+    if (!read_chunks(file, load, size)) {
+      cannot_load = true;
+    } else if (reached(load) && load.pending_start < start + size) {
+      too_large = true;
+    } else {
+      complete = true;
+    }
+  } catch (const LoadFailure& f) {
+    failure = f.error;
+  }
+  platform::close_input(file);
+  set_pointer(busy, false);
+
+  if (started) {
+    if (merging && lines_used == first_new_line && (complete || too_large))
+      show_alert(Sound::bell, 3, "||Nothing merged!!! ", 1, "OK!");
+    if (too_large) {
+      show_alert(Sound::bell, 1, "||'" + shown_name + "' too large! |Partially loaded with |5% left for buffer! ", 1,
+                 "OK!");
+      // An offset past the 32-bit range cannot be continued.
+      if (clear_on_read) resume_offset = load.pending_start < 0x7FFFFFFF ? static_cast<int32_t>(load.pending_start + 1) : 0;
+    } else if (clear_on_read) {
+      resume_offset = 0;  // complete, or stopped: nothing to continue
+    }
+    if (merging && lines_used < max_lines) place_merged_lines(first_new_line);
+    text_lines.set(lines_used, "");  // the next free line holds nothing
+    --lines_used;
+    if (lines_used < 1) lines_used = 1;
+  }
+  if (merging) {
+    file_name = merge_saved_name;
+    file_dir = merge_saved_dir;
+  }
+  if (clear_on_read && failure.number != 0) resume_offset = 0;  // a failed continuation is not tried again
+  progress_shown = false;
+
+  if (cannot_load) {
+    show_alert(Sound::bell, 3, "||can not load |'" + shown_name + "'! ", 1, "_Abort");
+  } else if (failure.number != 0) {
+    int choice = show_alert(Sound::bell, 3, "Error #" + std::to_string(failure.number) + "|" + failure.message, 1,
+                            "_Cont|_Abort");
+    if (choice == 2) {
+      // The program ends at once; the text in memory is kept in its save file.
+      emergency_save();
+      platform::select_video_mode(platform::mode_text);
+      platform::exit_program(0);
+    }
+  }
+}
+
+}  // namespace vellux

@@ -1,0 +1,94 @@
+// Saving lines of the text: the whole text (Write, Quit's Save) or the block.
+// Nothing is lost on the way: a replaced file is written beside the old one
+// and takes its place only when complete; an append that fails is cut back.
+#include <string>
+
+#include "core/startup.hh"
+#include "files/files.hh"
+#include "platform/files.hh"
+#include "platform/pointer.hh"
+#include "screen/alerts.hh"
+#include "text/buffer.hh"
+
+namespace vellux {
+
+namespace {
+
+void failure_alert(const platform::FileError& error) {
+  show_alert(Sound::bell, 3,
+             "||'" + file_name + "' not saved! |Error #" + std::to_string(error.number) + ": " + error.message + " ",
+             1, "_OK!");
+}
+
+}  // namespace
+
+std::string backup_name(const std::string& name) {
+  const size_t dot = name.find('.');
+  return dot == std::string::npos ? name + ".bak" : name.substr(0, dot + 1) + "bak";
+}
+
+SaveOutcome save_lines(int32_t first, int32_t last, const std::string& kind) {
+  if (!choose_file(title_text + " - Save " + kind)) {
+    show_alert(Sound::bell, 1, "||Save aborted! ", 1, "_Abort");
+    return SaveOutcome::cancelled;
+  }
+  const std::string path = file_dir + file_name;
+  platform::OutputMode mode = platform::OutputMode::replace;
+  std::string backup;
+  if (platform::path_exists(path)) {
+    switch (show_alert(Sound::bell, 2, "||File already exists ...     ", 1, "_Replace|_Backup|_Append|E_xit")) {
+      case 4: return SaveOutcome::cancelled;
+      case 3: mode = platform::OutputMode::append; break;
+      case 2:
+        backup = file_dir + backup_name(file_name);
+        // NOTES.bak would be its own backup: deleting "the old backup" would
+        // delete the file itself.
+        if (backup == path || platform::same_file(backup, path)) {
+          show_alert(Sound::bell, 3, "||'" + file_name + "' can not be |its own backup! ", 1, "_Abort");
+          return SaveOutcome::failed;
+        }
+        break;
+      default: break;
+    }
+  }
+
+  const bool appending = mode == platform::OutputMode::append;
+  platform::set_pointer_shape(platform::pointer_busy);
+  progress_text = (appending ? " Appending ...|" : " Saving ...|") + file_name;
+  progress_percent = 0;
+  show_progress();
+
+  platform::OutputFile out;
+  platform::FileError error;
+  bool ok = platform::open_output(path, mode, out, error);
+  for (int32_t i = first; ok && i <= last; ++i) {
+    const std::string_view line = text_lines.view(i);
+    ok = platform::write_output(out, line.data(), line.size(), error) &&
+         platform::write_output(out, crlf.data(), crlf.size(), error);
+    // The percentage counts against the last line number; 100 % waits
+    // until the file is safely in place.
+    const int32_t percent = static_cast<int32_t>(static_cast<long long>(i) * 100 / last);
+    if (ok && percent != progress_percent && percent < 100) {
+      progress_percent = percent;
+      show_progress();
+    }
+  }
+  if (ok) {
+    ok = platform::commit_output(out, backup, error);
+  } else {
+    platform::abandon_output(out);
+  }
+  if (ok) {
+    progress_percent = 100;
+    show_progress();
+  }
+  progress_shown = false;
+  platform::set_pointer_shape(platform::pointer_arrow);
+  if (!ok) {
+    failure_alert(error);
+    return SaveOutcome::failed;
+  }
+  return SaveOutcome::written;
+}
+
+}  // namespace vellux

@@ -1,0 +1,87 @@
+// The real program, headless: a file from the command line, saved through
+// the file selector under a typed path, read with Ctrl+R, and a Quit whose
+// save fails going on with the editing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/run_program.hh"
+
+namespace vellux::test {
+namespace {
+
+const std::string letter = "Dear Ann,\r\nthank you for the \xe6" "book\xe6.\r\n\r\nBob\r\n";
+
+TEST(FilesScenario, AFileFromTheCommandLineIsSavedUnderATypedPathAndReplaces) {
+  const std::string dir = scratch_dir();
+  std::filesystem::create_directory(dir + "copies");
+  write_file(dir + "letter.txt", letter);
+  write_file(dir + "copies/out.txt", "an older text\r\n");
+  const std::string script =
+      "key space\n"         // the about box
+      "key a\n"             // All characters
+      "key ctrl+w\n"
+      "key tab\n"           // to the list: typing starts a new name
+      "type " + dir + "copies/out.txt\n"
+      "key enter\n"
+      "key r\n"             // Replace
+      "state s.json\n"
+      "key esc\n"
+      "key n\n";            // Quit without saving
+  Result r = run_vellux({script, {"letter.txt"}}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_file(dir + "copies/out.txt"), letter);
+  EXPECT_EQ(read_file(dir + "letter.txt"), letter);
+  EXPECT_EQ(std::filesystem::directory_iterator(dir + "copies")->path().filename(), "out.txt");
+
+  auto selectors = r.events("file_selector");
+  ASSERT_EQ(selectors.size(), 1u);
+  EXPECT_EQ(selectors[0]["title"], "VELLUX v4.0 - Save File");
+  EXPECT_EQ(selectors[0]["mask"], "*.*");  // the argument had no directory
+  EXPECT_EQ(selectors[0]["default"], "letter.txt");
+  EXPECT_EQ(selectors[0]["result"], dir + "copies/out.txt");
+  auto alerts = r.events("alert");
+  ASSERT_EQ(alerts.size(), 3u);
+  EXPECT_EQ(alerts[1]["text"], "VELLUX v4.0||File already exists ...     ");
+  EXPECT_EQ(alerts[1]["choice"], 1);
+  nlohmann::json s = read_json(dir + "s.json");
+  EXPECT_EQ(s["file_dir"], dir + "copies/");
+  EXPECT_EQ(s["file_name"], "out.txt");
+  EXPECT_EQ(s["lines_used"], 4);
+  EXPECT_EQ(s["last_loaded_name"], "letter.txt");
+}
+
+TEST(FilesScenario, CtrlRReadsAChosenFile) {
+  const std::string dir = scratch_dir();
+  write_file(dir + "notes.txt", "one\r\ntwo\tthree\r\n");
+  Result r = run_vellux({"key space\nkey ctrl+r\ntype notes.txt\nkey enter\nkey p\nstate s.json\nkey esc\nkey n\n"},
+                        dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  nlohmann::json s = read_json(dir + "s.json");
+  EXPECT_EQ(s["lines"], nlohmann::json::array({"one", "two        three"}));
+  EXPECT_EQ(s["file_name"], "notes.txt");
+  EXPECT_EQ(s["file_dir"], dir);
+  EXPECT_EQ(r.events("file_selector")[0]["title"], "VELLUX v4.0 - Read");
+}
+
+TEST(FilesScenario, QuitWhoseSaveFailsGoesOnEditing) {
+  const std::string dir = scratch_dir();
+  write_file(dir + "letter.txt", letter);
+  Result r = run_vellux({"key space\nkey a\n"
+                         "key esc\nkey s\nkey tab\ntype no/such/dir/x.txt\nkey enter\nkey enter\n"
+                         "state s.json\n"
+                         "key esc\nkey n\n",
+                         {"letter.txt"}},
+                        dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  auto alerts = r.events("alert");
+  ASSERT_GE(alerts.size(), 3u);
+  EXPECT_EQ(alerts[2]["text"], "VELLUX v4.0||'x.txt' not saved! |Error #76: No such file or directory ");
+  nlohmann::json s = read_json(dir + "s.json");
+  EXPECT_EQ(s["quit_flag"], false);
+  EXPECT_EQ(s["lines_used"], 4);
+  EXPECT_EQ(alerts.back()["text"], "VELLUX v4.0||Data in memory! Quit ...   ");
+}
+
+}  // namespace
+}  // namespace vellux::test

@@ -1,0 +1,434 @@
+// Reading and merging files: the CR LF format, the 256-byte chunks, the
+// breaking of long lines, All and Prints, merging, the load limit and "more
+// of", and the failures of the platform.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "blocks/blocks.hh"
+#include "core/startup.hh"
+#include "files/files.hh"
+#include "files_fixture.hh"
+#include "platform/pointer.hh"
+#include "print/layout.hh"
+#include "screen/alerts.hh"
+#include "support/test_support.hh"
+#include "text/buffer.hh"
+
+namespace vellux {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::vector<int32_t> percents;
+void record_percent(int32_t p) { percents.push_back(p); }
+
+// The start-up load of `bytes` as dir/f.txt; `keys` answer its alerts, the
+// All/Prints question first ("a" or "p").
+void startup_load(const std::string& dir, const std::string& bytes, const std::string& keys = "a") {
+  test::put(dir + "f.txt", bytes);
+  test::set_script("key " + keys + "\n");
+  file_dir = dir;
+  file_name = "f.txt";
+  cmdline_length = 1;
+  percents.clear();
+  set_progress_listener(record_percent);
+  read_or_merge();
+}
+
+std::vector<std::string> alert_texts() {
+  std::vector<std::string> out;
+  for (const auto& e : test::events("alert")) out.push_back(e["text"]);
+  return out;
+}
+
+// The ten lines "line 1" .. "line 10".
+Lines numbered(int from, int to) {
+  Lines out;
+  for (int i = from; i <= to; ++i) out.push_back("line " + std::to_string(i));
+  return out;
+}
+
+std::string crlf_file(const Lines& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+TEST(FilesRead, OnlyTheCrLfPairEndsALine) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},            // a final line without CR LF
+      {"a\rb\nc\r\n", {"a\rb\nc"}},      // lone CR and LF stay inside
+      {"a\r\r\nb\n\r\n", {"a\r", "b\n"}},
+      {"x\r", {"x\r"}},
+      {"\r\n\r\n", {"", ""}},
+      {"\x1a\xe6\xf0\xf7\x80\xff\r\n", {"\x1a\xe6\xf0\xf7\x80\xff"}},  // no end-of-file mark, high bytes kept
+  };
+  const std::string dir = test::scratch();
+  for (const Case& c : cases) {
+    test::fresh_editor();
+    startup_load(dir, c.bytes);
+    EXPECT_EQ(test::text(), c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(last_loaded_name, "f.txt");
+    EXPECT_EQ(resume_offset, 0);
+    EXPECT_EQ(alert_texts(), Lines{"VELLUX v4.0||Show All CHR$ or |Printables only?"});
+  }
+}
+
+TEST(FilesRead, AnEmptyFileGivesOneEmptyLineAndStaysAtNoughtPercent) {
+  const std::string dir = test::scratch();
+  test::fresh_editor();
+  test::set_text({"old", "text"});
+  startup_load(dir, "");
+  EXPECT_EQ(test::text(), Lines{""});
+  EXPECT_EQ(lines_used, 1);
+  EXPECT_EQ(percents, std::vector<int32_t>{0});
+  EXPECT_FALSE(progress_shown);
+}
+
+TEST(FilesRead, EveryCompleteChunkNeedsALineEnd) {
+  const std::string dir = test::scratch();
+  const std::string cannot = "VELLUX v4.0||can not load |'f.txt'! ";
+
+  // 300 bytes with LF line ends only: the first chunk has no pair.
+  test::fresh_editor();
+  std::string lf_only;
+  while (lf_only.size() < 300) lf_only += "lf only\n";
+  startup_load(dir, lf_only, "a enter");
+  EXPECT_EQ(alert_texts().back(), cannot);
+  EXPECT_EQ(test::text(), Lines{""});
+  EXPECT_EQ(resume_offset, 0);
+  EXPECT_FALSE(progress_shown);
+
+  // 200 bytes without any pair: only the last, short chunk; nothing is lost.
+  test::fresh_editor();
+  startup_load(dir, std::string(200, 'z'));
+  EXPECT_NE(alert_texts().back(), cannot);
+  EXPECT_EQ(test::text(), (Lines{std::string(79, 'z'), std::string(79, 'z'), std::string(42, 'z')}));
+
+  // A good line, then a second chunk inside one long line: the line before stays.
+  test::fresh_editor();
+  startup_load(dir, "first\r\n" + std::string(600, 'q'), "a enter");
+  EXPECT_EQ(alert_texts().back(), cannot);
+  EXPECT_EQ(test::text(), Lines{"first"});
+  EXPECT_EQ(lines_used, 1);
+
+  // The CR may end the chunk before: the LF at byte 256 counts for chunk 2.
+  test::fresh_editor();
+  const std::string bytes = "x\r\n" + std::string(252, 'b') + "\r\n" + std::string(300, 'c');
+  ASSERT_EQ(bytes[255], '\r');
+  startup_load(dir, bytes);
+  EXPECT_NE(alert_texts().back(), cannot);
+  std::string joined;
+  for (const std::string& l : test::text()) joined += l;
+  EXPECT_EQ(joined, "x" + std::string(252, 'b') + std::string(300, 'c'));
+
+  // A line of 255 characters fills chunk 1 without its LF.
+  test::fresh_editor();
+  startup_load(dir, std::string(255, 'w') + "\r\nnext\r\n", "a enter");
+  EXPECT_EQ(alert_texts().back(), cannot);
+}
+
+TEST(FilesRead, LongLinesBreakAtTheirLastSpace) {
+  const std::string nine = "123456789 ";
+  std::string two_hundred;
+  for (int i = 0; i < 20; ++i) two_hundred += nine;
+  std::string sixty;
+  for (int i = 0; i < 6; ++i) sixty += nine;
+  struct Case {
+    std::string line;
+    Lines lines;
+  } cases[] = {
+      {std::string(79, 'a'), {std::string(79, 'a')}},
+      {std::string(39, 'a') + " " + std::string(40, 'b'), {std::string(39, 'a'), std::string(40, 'b')}},
+      {std::string(78, 'a') + " b", {std::string(78, 'a'), "b"}},
+      {std::string(80, 'a'), {std::string(79, 'a'), "a"}},  // no space: after 79, nothing dropped
+      {std::string(200, 'a'), {std::string(79, 'a'), std::string(79, 'a'), std::string(42, 'a')}},
+      {two_hundred, {sixty + "123456789", sixty + "123456789", sixty}},
+  };
+  const std::string dir = test::scratch();
+  for (const Case& c : cases) {
+    test::fresh_editor();
+    startup_load(dir, "short\r\n" + c.line + "\r\nend\r\n");
+    Lines expected = {"short"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    expected.push_back("end");
+    EXPECT_EQ(test::text(), expected) << c.line.size();
+    EXPECT_EQ(text_width, 79);
+  }
+  // Short lines: the width becomes the longest line's, and never goes down.
+  test::fresh_editor();
+  startup_load(dir, "abc\r\nabcdefghijkl\r\nab\r\n");
+  EXPECT_EQ(text_width, 12);
+  text_width = 40;
+  startup_load(dir, "abc\r\n");
+  EXPECT_EQ(text_width, 40);
+}
+
+TEST(FilesRead, AllKeepsControlBytesAndPrintsMakesThemSpaces) {
+  const std::string dir = test::scratch();
+  const std::string line = "a\tb\x07" "c\x0c" "d\x1a";
+  test::fresh_editor();
+  startup_load(dir, line + "\r\n", "a");
+  EXPECT_EQ(test::text(), Lines{line});
+  test::fresh_editor();
+  startup_load(dir, line + "\r\n", "p");
+  EXPECT_EQ(test::text(), Lines{"a        b c\x0c" "d "});
+  // Eight spaces a TAB can push a line past 79 characters: it is broken too.
+  test::fresh_editor();
+  startup_load(dir, std::string(10, '\t') + "xyz\r\n", "p");
+  EXPECT_EQ(test::text(), (Lines{std::string(78, ' '), " xyz"}));
+  EXPECT_EQ(filter_printables("\x01\t\r\n\x0c\x1f "), std::string(" ") + std::string(8, ' ') + "\r\n\x0c  ");
+}
+
+TEST(FilesRead, ProgressGoesByChunksAndThePointerIsBusyMeanwhile) {
+  const std::string dir = test::scratch();
+  test::fresh_editor();
+  std::string bytes;
+  while (bytes.size() < 3 * 256 + 10) bytes += "0123456789\r\n";
+  bytes.resize(3 * 256 + 10);
+  startup_load(dir, bytes);
+  EXPECT_EQ(percents, (std::vector<int32_t>{0, 25, 50, 75, 100}));
+  auto pointers = test::events("pointer");
+  ASSERT_EQ(pointers.size(), 2u);
+  EXPECT_EQ(pointers[0]["shape"], platform::pointer_busy);
+  EXPECT_EQ(pointers[1]["shape"], platform::pointer_arrow);
+}
+
+TEST(FilesRead, MergeInsertsTheFileInFrontOfTheCursorLine) {
+  const std::string dir = test::scratch();
+  test::put(dir + "three.txt", crlf_file({"new 1", "new 2", "new 3"}));
+  test::fresh_editor("key m\nkey tab\ntype three.txt\nkey enter\nkey a\n");
+  test::set_text(numbered(1, 10));
+  cur_line = 5;
+  cur_row = 7;
+  file_dir = dir;
+  file_name = "letter.txt";
+  read_or_merge();
+  Lines expected = numbered(1, 4);
+  for (const char* l : {"new 1", "new 2", "new 3"}) expected.push_back(l);
+  for (const std::string& l : numbered(5, 10)) expected.push_back(l);
+  EXPECT_EQ(test::text(), expected);
+  EXPECT_EQ(lines_used, 13);
+  EXPECT_EQ(cur_line, 5);
+  EXPECT_EQ(cur_row, 7);
+  EXPECT_EQ(file_name, "letter.txt");  // the current file stays the current one
+  EXPECT_EQ(file_dir, dir);
+  EXPECT_EQ(last_loaded_name, "three.txt");
+  EXPECT_FALSE(clear_on_read);
+  auto selectors = test::events("file_selector");
+  ASSERT_EQ(selectors.size(), 1u);
+  EXPECT_EQ(selectors[0]["title"], "VELLUX v4.0 - Merge");
+  EXPECT_EQ(selectors[0]["mask"], dir + "*.*");
+  EXPECT_EQ(selectors[0]["default"], "letter.txt");
+  EXPECT_EQ(selectors[0]["result"], dir + "three.txt");
+}
+
+TEST(FilesRead, MergingAnEmptyFileMergesNothing) {
+  const std::string dir = test::scratch();
+  test::put(dir + "empty.txt", "");
+  test::fresh_editor("key m\nkey tab\ntype empty.txt\nkey enter\nkey a\nkey enter\n");
+  test::set_text(numbered(1, 10));
+  file_dir = dir;
+  file_name = "letter.txt";
+  read_or_merge();
+  EXPECT_EQ(test::text(), numbered(1, 10));
+  EXPECT_EQ(alert_texts().back(), "VELLUX v4.0||Nothing merged!!! ");
+  EXPECT_EQ(file_name, "letter.txt");
+}
+
+TEST(FilesRead, AMergeThatStopsEarlyStillLeavesAWholeText) {
+  const std::string dir = test::scratch();
+  // Chunk 1 holds two lines; chunk 2 lies inside one long line.
+  test::put(dir + "bad.txt", "new 1\r\nnew 2\r\n" + std::string(600, 'q'));
+  test::fresh_editor("key m\nkey tab\ntype bad.txt\nkey enter\nkey a\nkey enter\n");
+  test::set_text(numbered(1, 4));
+  cur_line = 2;
+  file_dir = dir;
+  file_name = "letter.txt";
+  read_or_merge();
+  EXPECT_EQ(alert_texts().back(), "VELLUX v4.0||can not load |'bad.txt'! ");
+  EXPECT_EQ(test::text(), (Lines{"line 1", "new 1", "new 2", "line 2", "line 3", "line 4"}));
+  EXPECT_EQ(text_lines.get(7), "");
+  EXPECT_EQ(file_name, "letter.txt");
+  EXPECT_EQ(cur_line, 2);
+}
+
+TEST(FilesRead, ClearReplacesTheTextAndAbortOrCancelChangeNothing) {
+  const std::string dir = test::scratch();
+  test::put(dir + "f.txt", "fresh\r\n");
+  struct Case {
+    const char* script;
+    Lines text;
+  } cases[] = {
+      {"key c\nkey enter\nkey a\n", {"fresh"}},
+      {"key a\n", numbered(1, 3)},                  // Abort at Clear/Merge
+      {"key c\nkey esc\n", numbered(1, 3)},         // the selector cancelled
+      {"key c\nkey tab\ntype nope.txt\nkey enter\nkey enter\n", numbered(1, 3)},  // not found
+  };
+  for (const Case& c : cases) {
+    test::fresh_editor(c.script);
+    test::set_text(numbered(1, 3));
+    file_dir = dir;
+    file_name = "f.txt";
+    read_or_merge();
+    EXPECT_EQ(test::text(), c.text) << c.script;
+  }
+  EXPECT_EQ(alert_texts().back(), "VELLUX v4.0||Read/Merge aborted or |'nope.txt' not found! ");
+}
+
+TEST(FilesRead, ATooLargeFileContinuesWithOldOrForgetsWithNew) {
+  const std::string dir = test::scratch();
+  // 100 lines of text at the smallest memory: the limit is 95, so 94 are stored.
+  test::fresh_editor("", 0);
+  ASSERT_EQ(max_lines, 100);
+  const Lines all = numbered(1, 150);
+  startup_load(dir, crlf_file(all), "a enter");
+  EXPECT_EQ(test::text(), numbered(1, 94));
+  EXPECT_EQ(alert_texts().back(),
+            "VELLUX v4.0||'f.txt' too large! |Partially loaded with |5% left for buffer! ");
+  const int32_t offset = static_cast<int32_t>(crlf_file(numbered(1, 94)).size()) + 1;
+  EXPECT_EQ(resume_offset, offset);
+
+  // Old: the next part, from the first byte not stored.
+  file_name = "other.txt";  // a Write in between took another name
+  test::set_script("key o\nkey a\n");
+  read_or_merge();
+  EXPECT_EQ(test::text(), numbered(95, 150));
+  EXPECT_EQ(resume_offset, 0);
+  EXPECT_EQ(file_name, "f.txt");
+  EXPECT_EQ(alert_texts()[alert_texts().size() - 2], "VELLUX v4.0||Load new file or    |more of 'f.txt'? ");
+
+  // New forgets the continuation and asks for a file.
+  test::fresh_editor("", 0);
+  startup_load(dir, crlf_file(all), "a enter");
+  test::put(dir + "g.txt", "g\r\n");
+  test::set_script("key n\nkey tab\ntype g.txt\nkey enter\nkey a\n");
+  read_or_merge();
+  EXPECT_EQ(test::text(), Lines{"g"});
+  EXPECT_EQ(resume_offset, 0);
+
+  // With the text cleared, Read goes straight on with the next part.
+  test::fresh_editor("", 0);
+  startup_load(dir, crlf_file(all), "a enter");
+  reset_text();
+  test::clear_log();
+  test::set_script("key a\n");
+  read_or_merge();
+  EXPECT_EQ(test::text(), numbered(95, 150));
+  EXPECT_EQ(alert_texts(), Lines{"VELLUX v4.0||Show All CHR$ or |Printables only?"});
+  EXPECT_TRUE(test::events("file_selector").empty());
+}
+
+TEST(FilesRead, ALineWhosePiecesWouldPassTheLastLineWaitsForTheNextPart) {
+  const std::string dir = test::scratch();
+  test::fresh_editor("", 0);
+  // Line 94 holds 70 TABs: 560 spaces with Prints, eight pieces, two too many.
+  const std::string bytes = crlf_file(numbered(1, 93)) + std::string(70, '\t') + "\r\nafter\r\n";
+  startup_load(dir, bytes, "p enter");
+  EXPECT_EQ(test::text(), numbered(1, 93));
+  EXPECT_EQ(resume_offset, static_cast<int32_t>(crlf_file(numbered(1, 93)).size()) + 1);
+  test::set_script("key o\nkey p\n");
+  read_or_merge();
+  Lines expected(7, std::string(78, ' '));
+  expected.push_back(std::string(560 - 7 * 79, ' '));
+  expected.push_back("after");
+  EXPECT_EQ(test::text(), expected);
+}
+
+TEST(FilesRead, AFileThatFillsTheLimitExactlyIsComplete) {
+  const std::string dir = test::scratch();
+  test::fresh_editor("", 0);
+  startup_load(dir, crlf_file(numbered(1, 94)));
+  EXPECT_EQ(lines_used, 94);
+  EXPECT_EQ(resume_offset, 0);
+  EXPECT_EQ(alert_texts().size(), 1u);  // no "too large"
+}
+
+TEST(FilesRead, FailuresOfThePlatformGiveErrorNumbersAndKeepTheText) {
+  const std::string dir = test::scratch();
+  std::filesystem::create_directory(dir + "folder");
+  struct Case {
+    const char* name;
+    const char* alert;
+  } cases[] = {
+      {"folder", "VELLUX v4.0Error #75|Is a directory"},
+      {"gone.txt", "VELLUX v4.0Error #53|No such file or directory"},
+      {"nodir/gone.txt", "VELLUX v4.0Error #76|No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    test::fresh_editor("key c\n");
+    test::set_text({"keep", "me"});
+    file_dir = dir;
+    file_name = c.name;
+    cmdline_length = 1;
+    read_or_merge();
+    EXPECT_EQ(alert_texts().back(), c.alert);
+    EXPECT_EQ(test::text(), (Lines{"keep", "me"}));
+    EXPECT_EQ(test::events("alert").back()["buttons"], "_Cont|_Abort");
+  }
+}
+
+TEST(FilesRead, AContinuationPastTheEndIsError62AndTheNextReadWorks) {
+  const std::string dir = test::scratch();
+  test::fresh_editor("", 0);
+  startup_load(dir, crlf_file(numbered(1, 150)), "a enter");
+  ASSERT_NE(resume_offset, 0);
+  test::put(dir + "f.txt", "short now\r\n");
+  test::set_script("key o\nkey c\n");
+  read_or_merge();
+  EXPECT_EQ(alert_texts().back(), "VELLUX v4.0Error #62|Input past end of file");
+  EXPECT_EQ(test::text(), numbered(1, 94));  // the text in memory is untouched
+  EXPECT_EQ(resume_offset, 0);
+  // Cont: the next Read is a normal one.
+  test::set_script("key c\nkey enter\nkey a\n");
+  read_or_merge();
+  EXPECT_EQ(test::text(), Lines{"short now"});
+}
+
+TEST(FilesRead, AbortAfterAFailureEndsTheProgramButKeepsTheText) {
+  const std::string dir = test::scratch();
+  test::fresh_editor("key a\n");
+  test::set_text({"precious", "words"});
+  file_dir = dir;
+  file_name = "missing.txt";
+  cmdline_length = 1;
+  try {
+    read_or_merge();
+    FAIL() << "the program should have ended";
+  } catch (const test::ProgramExit& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_EQ(test::events("mode").back()["mode"], 3);
+  EXPECT_EQ(test::get(dir + "missing.txt.save"), "precious\r\nwords\r\n");
+}
+
+// Run as an ordinary user: a file without read permission.
+std::string locked_dir;
+int read_locked_file() {
+  test::fresh_editor("key c\nkey enter\nkey c\n");
+  test::set_text({"keep", "me"});
+  file_dir = locked_dir;
+  file_name = "secret.txt";
+  read_or_merge();
+  const auto alerts = test::events("alert");
+  if (alerts.empty() || alerts.back()["text"] != "VELLUX v4.0Error #70|Permission denied") return 2;
+  if (test::text() != Lines{"keep", "me"}) return 3;
+  return 0;
+}
+
+TEST(FilesRead, AFileWithoutReadPermissionIsError70) {
+  locked_dir = test::scratch();
+  test::put(locked_dir + "secret.txt", "hidden\r\n");
+  chmod((locked_dir + "secret.txt").c_str(), 0);
+  EXPECT_EQ(test::as_ordinary_user(read_locked_file), 0);
+}
+
+}  // namespace
+}  // namespace vellux
