@@ -135,7 +135,7 @@ TEST(Dispatcher, CodesThatNoCommandClaimsTypeTheirAsciiPart) {
     on_key(c.code);
     EXPECT_EQ(typed_char, c.typed) << std::hex << c.code;
   }
-  test::set_script("key esc\n");  // Read's file selector, cancelled
+  test::set_script("key a\n");  // Read asks Clear or Merge of the typed text: Abort
   on_key(0x1E01 & 0xFF);  // code 1 has no scan part: menu item 1, Read, types nothing
   EXPECT_EQ(typed_char, 0);
 }
