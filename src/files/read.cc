@@ -88,7 +88,7 @@ bool store_line(Load& load, std::string_view raw) {
     wrap_long_line();
   } else {
     text_width = std::max(text_width, static_cast<int32_t>(line.size()));
-    text_lines.set(lines_used, line);
+    text_lines.append(lines_used, line);
   }
   ++lines_used;
   return true;

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+
+#include "platform/memory.hh"
 
 namespace vellux {
 
 namespace {
 
 constexpr size_t unit = 4;                       // bytes an address counts
-constexpr uint32_t block_units = uint32_t{1} << 18;  // a block of 1 MiB
+constexpr uint32_t block_units = uint32_t{1} << 19;  // a block of 2 MiB, one huge page
 constexpr size_t block_bytes = block_units * unit;
 // Addresses are 32 bits; the last one stays unused, as it marks an empty free list.
 constexpr size_t max_blocks = (size_t{1} << 32) / block_units - 1;
@@ -22,6 +25,8 @@ constexpr size_t fine_limit = 256;
 constexpr size_t fine_classes = fine_limit / unit;
 
 }  // namespace
+
+void LineArena::BlockRelease::operator()(char* block) const { platform::free_block(block, block_bytes); }
 
 size_t LineArena::class_of(size_t length) {
   if (length <= fine_limit) return (length + unit - 1) / unit - 1;
@@ -79,7 +84,9 @@ uint32_t LineArena::allocate(size_t size_class) {
   if (next_ == end) {
     if (blocks_.size() >= max_blocks) return no_slot;
     // Not value-initialised: the pages are touched only as lines fill them.
-    blocks_.emplace_back(new char[block_bytes]);
+    char* block = static_cast<char*>(platform::allocate_block(block_bytes));
+    if (block == nullptr) throw std::bad_alloc();
+    blocks_.emplace_back(block);
   }
   const uint32_t addr = next_;
   next_ += units;

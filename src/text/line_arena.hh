@@ -65,7 +65,11 @@ class LineArena {
   const char* at(uint32_t addr) const;
   LineRef make_long(std::string_view text);
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  // Blocks come from the platform's page allocator (huge pages where offered).
+  struct BlockRelease {
+    void operator()(char* block) const;
+  };
+  std::vector<std::unique_ptr<char[], BlockRelease>> blocks_;
   uint32_t next_ = 0;            // the first never-used address, at the end of the last block
   std::vector<uint32_t> free_heads_ = std::vector<uint32_t>(class_count, no_slot);
   size_t live_bytes_ = 0;        // slot bytes holding lines

@@ -99,6 +99,19 @@ void LineStore::set(int index, std::string_view text) {
   after_change();
 }
 
+void LineStore::append(int index, std::string_view text) {
+  if (index < 0 || index > last_index_ || text.empty() || static_cast<size_t>(index) != stored() ||
+      gap_end_ != end_) {
+    set(index, text);
+    return;
+  }
+  // The gap is at the end and the new record goes into it: nothing moves,
+  // and a fresh slot leaves nothing to trim or compact.
+  const LineRef fresh = arena_.make(text);
+  open_gap();
+  refs_[gap_begin_++] = fresh;
+}
+
 void LineStore::insert_at(int index, std::string_view text) {
   if (index < 0 || index > last_index_) return;
   const size_t i = static_cast<size_t>(index);

@@ -32,6 +32,9 @@ class LineStore {
 
   // Each change takes text by view; the text may be a view of this store.
   void set(int index, std::string_view text);
+  // set() for a load that stores line after line past the end of the text:
+  // when every element from index on is empty, the record is simply added.
+  void append(int index, std::string_view text);
   // Moves the elements from index on up by one (the last one falls off) and
   // stores text at index.
   void insert_at(int index, std::string_view text);

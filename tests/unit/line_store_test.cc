@@ -132,8 +132,9 @@ TEST(LineStore, CapacityCostsNothing) {
   EXPECT_EQ(store.view(1000), "line");
   EXPECT_EQ(store.view(1001), "");
   EXPECT_EQ(store.view(23'000'000), "");
-  // One block of line bytes and the records: nothing in proportion to the capacity.
-  EXPECT_LT(store.memory_used(), size_t{2} << 20);
+  // One block of line bytes (a 2 MiB huge page) and the records: nothing in
+  // proportion to the capacity.
+  EXPECT_LT(store.memory_used(), size_t{3} << 20);
 }
 
 // Lines around and far beyond the largest slot, grown and shrunk in place

@@ -1,0 +1,16 @@
+// Large blocks of memory for the text, on huge pages where the system offers
+// them: a 100 MB text then costs a few dozen page faults instead of 25,000.
+#pragma once
+
+#include <cstddef>
+
+namespace vellux::platform {
+
+constexpr size_t huge_page_bytes = size_t{2} << 20;
+
+// A block of `bytes` (a multiple of huge_page_bytes), aligned to a huge page;
+// nullptr when the system has no memory left.
+void* allocate_block(size_t bytes);
+void free_block(void* block, size_t bytes);
+
+}  // namespace vellux::platform
