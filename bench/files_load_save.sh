@@ -50,6 +50,9 @@ best() {
 
 cat big.txt > /dev/null  # into the cache
 wc_ms=$(best wc -l big.txt)
+# What the machine takes to hand out and clear as much fresh memory as the
+# text needs: a load can never be faster than this.
+fresh_ms=$(best dd if=/dev/zero of=/dev/null bs=${megabytes}M count=1 status=none)
 cp_ms=$(best cp big.txt copy.txt)
 cp_sync_ms=$(best sh -c 'cp big.txt copy.txt && sync copy.txt')
 load_ms=$(best env VELLUX_SCRIPT=load.txt "$vellux" big.txt)
@@ -64,7 +67,9 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'
 echo
 echo "Loading and saving $bytes bytes in $lines CR LF lines (best of 5, ms):"
 printf '  %-34s %6d\n' "wc -l" "$wc_ms"
-printf '  %-34s %6d   %s x wc -l\n' "vellux: start, load, quit" "$load_ms" "$(ratio "$load_ms" "$wc_ms")"
+printf '  %-34s %6d   %s x wc -l\n' "fresh memory for the text (dd)" "$fresh_ms" "$(ratio "$fresh_ms" "$wc_ms")"
+printf '  %-34s %6d   %s x wc -l, %s x fresh memory\n' "vellux: start, load, quit" "$load_ms" \
+  "$(ratio "$load_ms" "$wc_ms")" "$(ratio "$load_ms" "$fresh_ms")"
 printf '  %-34s %6d\n' "cp" "$cp_ms"
 printf '  %-34s %6d\n' "cp, then sync of the copy" "$cp_sync_ms"
 printf '  %-34s %6d   %s x cp, %s x cp + sync\n' "vellux: save (flushed to disk)" "$save_ms" \
