@@ -71,12 +71,7 @@ void show_progress() {
   // Only a new percentage is drawn: a long load calls this for every chunk.
   if (progress_shown && percent == drawn_percent) return;
 
-  const int saved_fg = foreground(), saved_bg = background(), saved_font = font_height();
-  const bool saved_bold = bold();
-  const WriteMode saved_mode = write_mode();
-  set_write_mode(WriteMode::replace);
-  set_bold(false);
-  set_font_height(16);
+  const SavedDrawingState saved_drawing;
 
   if (!progress_shown) {
     draw_frame();
@@ -98,10 +93,6 @@ void show_progress() {
     progress_shown = false;
     drawn_percent = -1;
   }
-  set_colours(saved_fg, saved_bg);
-  set_font_height(saved_font);
-  set_bold(saved_bold);
-  set_write_mode(saved_mode);
   present_if_due();
 }
 

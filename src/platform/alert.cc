@@ -122,12 +122,7 @@ int alert_box(int icon, std::string_view text, int default_button, std::string_v
   box.x2 = box.x1 + width - 1;
   box.y2 = box.y1 + height - 1;
 
-  const int saved_fg = foreground(), saved_bg = background(), saved_font = font_height();
-  const bool saved_bold = bold();
-  const WriteMode saved_mode = write_mode();
-  set_write_mode(WriteMode::replace);
-  set_bold(false);
-  set_font_height(16);
+  const SavedDrawingState saved_drawing;
   const std::string backdrop = save_rect(box.x1, box.y1, box.x2, box.y2);
 
   const UiColour colours = ui_colour_table[8];
@@ -201,10 +196,6 @@ int alert_box(int icon, std::string_view text, int default_button, std::string_v
   }
 
   restore_rect(box.x1, box.y1, backdrop);
-  set_colours(saved_fg, saved_bg);
-  set_font_height(saved_font);
-  set_bold(saved_bold);
-  set_write_mode(saved_mode);
   log_event("alert", {{"icon", icon},
                       {"text", text},
                       {"buttons", buttons},

@@ -304,9 +304,7 @@ std::string file_selector(std::string_view title, std::string_view mask, std::st
   State s;
   start(s, title, mask, default_name);
 
-  const int saved_fg = foreground(), saved_bg = background(), saved_font = font_height();
-  const bool saved_bold = bold();
-  const WriteMode saved_mode = write_mode();
+  const SavedDrawingState saved_drawing;
   const std::string backdrop =
       save_rect(selector::box_x1, selector::box_y1, selector::box_x2, selector::box_y2);
   selector::draw(s);
@@ -348,10 +346,6 @@ std::string file_selector(std::string_view title, std::string_view mask, std::st
   }
 
   restore_rect(selector::box_x1, selector::box_y1, backdrop);
-  set_colours(saved_fg, saved_bg);
-  set_font_height(saved_font);
-  set_bold(saved_bold);
-  set_write_mode(saved_mode);
   log_event("file_selector",
             {{"title", title}, {"mask", mask}, {"default", default_name}, {"result", result}});
   return result;

@@ -83,6 +83,21 @@ int font_height() { return state.font; }
 void set_bold(bool on) { state.bold = on; }
 bool bold() { return state.bold; }
 
+SavedDrawingState::SavedDrawingState()
+    : fg_(state.fg), bg_(state.bg), font_(state.font), bold_(state.bold), mode_(state.mode) {
+  state.mode = WriteMode::replace;
+  state.bold = false;
+  state.font = 16;
+}
+
+SavedDrawingState::~SavedDrawingState() {
+  state.fg = fg_;
+  state.bg = bg_;
+  state.font = font_;
+  state.bold = bold_;
+  state.mode = mode_;
+}
+
 const unsigned char* glyph(int height, unsigned char code) {
   switch (height) {
     case 14: return font_8x14 + code * 14;

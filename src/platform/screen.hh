@@ -57,6 +57,22 @@ int font_height();
 void set_bold(bool on);
 bool bold();
 
+// The drawing state of whoever opened a platform element (a box, a dialog):
+// kept while the element draws in replace mode with the plain 16-pixel font,
+// and given back when it is done.
+class SavedDrawingState {
+ public:
+  SavedDrawingState();
+  ~SavedDrawingState();
+  SavedDrawingState(const SavedDrawingState&) = delete;
+  SavedDrawingState& operator=(const SavedDrawingState&) = delete;
+
+ private:
+  int fg_, bg_, font_;
+  bool bold_;
+  WriteMode mode_;
+};
+
 // Pixel text: the first cell starts at x, y is the bottom pixel row of the cells.
 void draw_text(int x, int y_bottom, std::string_view text);
 void draw_line(int x1, int y1, int x2, int y2);
