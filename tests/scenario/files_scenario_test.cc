@@ -20,6 +20,8 @@ TEST(FilesScenario, AFileFromTheCommandLineIsSavedUnderATypedPathAndReplaces) {
   const std::string script =
       "key space\n"         // the about box
       "key a\n"             // All characters
+      "key ins\n"           // insert mode
+      "type P.S. \n"        // an edit at the start of the text
       "key ctrl+w\n"
       "key tab\n"           // to the list: typing starts a new name
       "type " + dir + "copies/out.txt\n"
@@ -30,7 +32,7 @@ TEST(FilesScenario, AFileFromTheCommandLineIsSavedUnderATypedPathAndReplaces) {
       "key n\n";            // Quit without saving
   Result r = run_vellux({script, {"letter.txt"}}, dir);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(read_file(dir + "copies/out.txt"), letter);
+  EXPECT_EQ(read_file(dir + "copies/out.txt"), "P.S. " + letter);
   EXPECT_EQ(read_file(dir + "letter.txt"), letter);
   EXPECT_EQ(std::filesystem::directory_iterator(dir + "copies")->path().filename(), "out.txt");
 
