@@ -25,6 +25,8 @@ void append_rgb(std::string& out, uint32_t rgb) {
   append_number(out, rgb & 255);
 }
 
+constexpr uint32_t any_colour = 0xFF000000;
+
 // Characters that every terminal draws one column wide; after any other the
 // cursor's column is not trusted and the next cell is addressed afresh.
 bool surely_narrow(char32_t c) {
@@ -48,7 +50,10 @@ void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::stri
   int& cursor_column = cursor_column_;
   bool& state_known = state_known_;
   Shown& state = state_;
+  // A blank shows no ink: its foreground and boldness are whatever the
+  // terminal has at hand.
   auto shown_of = [&](const TerminalCell& c) {
+    if (c.ch == U' ' && !c.underline) return Shown{c.ch, any_colour, palette[c.bg & 15], false, false};
     return Shown{c.ch, palette[c.fg & 15], palette[c.bg & 15], c.bold, c.underline};
   };
   auto set_state = [&](const Shown& want) {
@@ -57,18 +62,21 @@ void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::stri
       if (!codes.empty()) codes += ';';
       codes += code;
     };
+    const bool blank = want.fg == any_colour;
+    const uint32_t fg = blank ? (state_known ? state.fg : 0) : want.fg;
+    const bool bold = blank ? state_known && state.bold : want.bold;
     if (!state_known) {
       add("0");
-      if (want.bold) add("1");
+      if (bold) add("1");
       if (want.underline) add("4");
     } else {
-      if (want.bold != state.bold) add(want.bold ? "1" : "22");
+      if (bold != state.bold) add(bold ? "1" : "22");
       if (want.underline != state.underline) add(want.underline ? "4" : "24");
     }
-    if (!state_known || want.fg != state.fg) {
+    if (!state_known || fg != state.fg) {
       add("38;2");
       codes += ';';
-      append_rgb(codes, want.fg);
+      append_rgb(codes, fg);
     }
     if (!state_known || want.bg != state.bg) {
       add("48;2");
@@ -80,12 +88,12 @@ void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::stri
       out += codes;
       out += 'm';
     }
-    state = want;
-    state.ch = 0;
+    state = {0, fg, want.bg, bold, want.underline};
     state_known = true;
   };
   auto same_look = [&](const Shown& s) {
-    return state_known && s.fg == state.fg && s.bg == state.bg && s.bold == state.bold && s.underline == state.underline;
+    if (!state_known || s.bg != state.bg || s.underline != state.underline) return false;
+    return s.fg == any_colour || (s.fg == state.fg && s.bold == state.bold);
   };
 
   for (int row = 0; row < cell_rows; ++row)

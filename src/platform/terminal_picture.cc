@@ -583,39 +583,51 @@ void CellPicture::render(const Pixels& px, int column, int row) {
 
 const CellGrid& CellPicture::update(const Pixels& px) {
   constexpr int count = cell_columns * cell_rows;
-  constexpr int reach = 4;
-  // How near each cell is to one whose pixels changed: 1 for that cell, 2
-  // to 5 for the rings around it, 0 for far away.
-  std::array<uint8_t, count> near{};
-  bool any = false;
-  for (int row = 0; row < cell_rows; ++row)
-    for (int column = 0; column < cell_columns; ++column) {
-      bool changed = !valid_;
-      for (int r = 0; r < 16 && !changed; ++r) {
-        const size_t at = static_cast<size_t>(row * 16 + r) * screen_width + column * 8;
-        changed = std::memcmp(&previous_[at], &px[row * 16 + r][column * 8], 8) != 0;
-      }
-      if (!changed) continue;
-      any = true;
-      for (int dr = -reach; dr <= reach; ++dr)
-        for (int dc = -reach; dc <= reach; ++dc) {
-          const int nr = row + dr, nc = column + dc;
-          if (nr < 0 || nc < 0 || nr >= cell_rows || nc >= cell_columns) continue;
-          const uint8_t d = static_cast<uint8_t>(1 + std::max(std::abs(dr), std::abs(dc)));
-          uint8_t& n = near[nr * cell_columns + nc];
-          if (!n || d < n) n = d;
-        }
+  using Marks = std::array<bool, count>;
+  auto spread = [](const Marks& from, int reach, Marks& to) {
+    for (int i = 0; i < count; ++i) {
+      if (!from[i]) continue;
+      const int row = i / cell_columns, column = i % cell_columns;
+      for (int r = std::max(row - reach, 0); r <= std::min(row + reach, cell_rows - 1); ++r)
+        for (int c = std::max(column - reach, 0); c <= std::min(column + reach, cell_columns - 1); ++c)
+          to[r * cell_columns + c] = true;
     }
+  };
+  Marks changed{};
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    const int row = i / cell_columns, column = i % cell_columns;
+    bool differs = !valid_;
+    for (int r = 0; r < 16 && !differs; ++r) {
+      const size_t at = static_cast<size_t>(row * 16 + r) * screen_width + column * 8;
+      differs = std::memcmp(&previous_[at], &px[row * 16 + r][column * 8], 8) != 0;
+    }
+    changed[i] = differs;
+    any = any || differs;
+  }
   if (!any) return cells_;
   // What is found at a cell depends on the pixels of its neighbours; what it
-  // shows on what was found two cells around; its picture on what its
-  // neighbours show.
+  // shows on what was found two cells around; its picture on its own pixels
+  // and on what its neighbours show. Only what can have changed is done again.
+  Marks to_find{}, found_changed{}, to_choose{}, chosen_changed{};
+  spread(changed, 1, to_find);
+  for (int i = 0; i < count; ++i) {
+    if (!to_find[i]) continue;
+    const Found before = found_[i];
+    find(px, i % cell_columns, i / cell_columns);
+    found_changed[i] = !valid_ || !(before == found_[i]);
+  }
+  spread(found_changed, 2, to_choose);
+  for (int i = 0; i < count; ++i) {
+    if (!to_choose[i]) continue;
+    const Glyph before = chosen_[i];
+    choose(i % cell_columns, i / cell_columns);
+    chosen_changed[i] = !valid_ || !(before == chosen_[i]);
+  }
+  Marks to_render = changed;
+  spread(chosen_changed, 1, to_render);
   for (int i = 0; i < count; ++i)
-    if (near[i] && near[i] <= 2) find(px, i % cell_columns, i / cell_columns);
-  for (int i = 0; i < count; ++i)
-    if (near[i] && near[i] <= 4) choose(i % cell_columns, i / cell_columns);
-  for (int i = 0; i < count; ++i)
-    if (near[i]) render(px, i % cell_columns, i / cell_columns);
+    if (to_render[i]) render(px, i % cell_columns, i / cell_columns);
   previous_.assign(&px[0][0], &px[0][0] + sizeof(Pixels));
   valid_ = true;
   return cells_;

@@ -49,6 +49,7 @@ class CellPicture {
     int16_t x = 0, y = 0;  // top left pixel
     uint8_t height = 16;
     int16_t score = 0;     // how much of the pixels it explains
+    bool operator==(const Glyph&) const = default;
   };
   // What the pixels around a cell hold: the cell itself as a glyph or one
   // colour, or the best few glyphs off the grid whose nearest cell it is.
@@ -57,6 +58,12 @@ class CellPicture {
     static constexpr int most = 8;
     Glyph off_grid[most];
     int count = 0;
+    bool operator==(const Found& o) const {
+      if (!(on_grid == o.on_grid) || count != o.count) return false;
+      for (int i = 0; i < count; ++i)
+        if (!(off_grid[i] == o.off_grid[i])) return false;
+      return true;
+    }
   };
   void find(const uint8_t (&pixels)[screen_height][screen_width], int column, int row);
   void choose(int column, int row);

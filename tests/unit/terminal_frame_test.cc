@@ -87,8 +87,10 @@ struct Terminal {
     for (int i = 0; i < cell_columns * cell_rows; ++i) {
       const Cell& c = cells[i];
       const TerminalCell& g = grid[i];
-      if (c.ch != g.ch || c.fg != palette[g.fg] || c.bg != palette[g.bg] || c.bold != g.bold ||
-          c.underline != g.underline)
+      // A blank shows no ink, whatever its foreground.
+      const bool ink = g.ch != U' ' || g.underline;
+      if (c.ch != g.ch || c.bg != palette[g.bg] || c.underline != g.underline ||
+          (ink && (c.fg != palette[g.fg] || c.bold != g.bold)))
         return false;
     }
     return true;
