@@ -446,6 +446,8 @@ Step after_esc(std::string_view b, const DecodeOptions& options) {
     p.mods |= mod_alt;
     return pressed(inner.d.length, p);
   }
+  // The Linux console's Shift+Tab (Alt+Tab means nothing to the editor).
+  if (second == '\t') return pressed(2, {Key::tab, mod_shift});
   // Alt as an Esc prefix: ESC x is Alt+X.
   Step rest = plain(b.substr(1), options);
   if (rest.d.status == DecodeStatus::partial) return rest;

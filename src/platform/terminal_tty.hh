@@ -11,7 +11,7 @@
 namespace vellux::platform {
 
 struct TerminalModes {
-  bool xterm_keys = true;    // modifyOtherKeys and Shift for the mouse (not on the Linux console)
+  bool xterm_keys = true;    // modifyOtherKeys, Alt as Esc, Shift for the mouse (not on the Linux console)
   bool kitty_keys = false;   // the kitty keyboard protocol, once the terminal answered its query
   bool pixel_mouse = false;  // mouse reports in pixels (1016), once the terminal offered them
 };

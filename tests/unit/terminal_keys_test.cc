@@ -54,7 +54,7 @@ TEST(TerminalKeys, SequencesGiveTheirBiosCodes) {
       {"\x1b[15;3~", 0x6C00}, {"\x1b[21;3~", 0x7100}, {"\x1b[17;2~", 0x5900}, {"\x1b[23~", 0x8500},
       {"\x1b[[A", 0x3B00}, {"\x1b[[E", 0x3F00}, {"\x1b[11^", 0x5E00},
       // Shift+Tab, Alt as an Esc prefix, Alt with a sequence (rxvt).
-      {"\x1b[Z", 0x0F00}, {"\x1bx", 0x2D00}, {"\x1bX", 0x2D00}, {"\x1b" "1", 0x7800},
+      {"\x1b[Z", 0x0F00}, {"\x1b\t", 0x0F00}, {"\x1bx", 0x2D00}, {"\x1bX", 0x2D00}, {"\x1b" "1", 0x7800},
       {"\x1b\x7f", 0x0E00}, {"\x1b\r", 0x1C00}, {"\x1b\x1a", 0x2C00}, {"\x1b\x18", 0x2D00},
       {"\x1b\x1b[A", 0x9800}, {"\x1b\x1bOP", 0x6800}, {"\x1b\x1b" "a", 0x011B, 1},
       // modifyOtherKeys: CSI 27;m;code~.
