@@ -152,6 +152,24 @@ TEST_F(TerminalPicture, OtherCellsShowColoursAndBlockElements) {
   EXPECT_EQ(cell(0, 3).bg, 2);
 }
 
+TEST_F(TerminalPicture, ThinLinesAreBoxDrawing) {
+  clear_screen(8);
+  set_foreground(15);
+  draw_line(0, 7, 7, 7);      // across the middle of (0, 0)
+  draw_line(11, 16, 11, 31);  // down (1, 1)
+  draw_line(20, 40, 31, 40);  // a corner in (2, 2): right and down from (20, 40)
+  draw_line(20, 40, 20, 47);
+  draw_line(32, 1, 39, 1);    // along the top of (4, 0)
+  for (int x = 40; x < 48; x += 2) put_pixel(x, 8, 15);  // dotted, in (5, 0)
+  EXPECT_EQ(cell(0, 0).ch, U'\u2500');
+  EXPECT_EQ(cell(0, 0).fg, 15);
+  EXPECT_EQ(cell(0, 0).bg, 8);
+  EXPECT_EQ(cell(1, 1).ch, U'\u2502');
+  EXPECT_EQ(cell(2, 2).ch, U'\u250C');
+  EXPECT_EQ(cell(4, 0).ch, U'\u2594');
+  EXPECT_EQ(cell(5, 0).ch, U'\u2508');
+}
+
 TEST_F(TerminalPicture, OnlyCellsNearAChangeAreWorkedOutAgainAndTheResultIsTheSame) {
   std::mt19937 random(7);
   CellPicture incremental;
