@@ -44,6 +44,7 @@ uint32_t hash_rows(int height, const Packed& p) {
 // there more than once.
 class GlyphTable {
  public:
+  explicit GlyphTable(size_t slots = 8192) : size(slots), slots_(slots) {}
   void add(uint32_t hash, uint16_t glyph) {
     size_t at = hash & (size - 1);
     while (slots_[at]) at = (at + 1) & (size - 1);
@@ -57,9 +58,22 @@ class GlyphTable {
   }
 
  private:
-  static constexpr size_t size = 8192;
-  std::vector<uint16_t> slots_ = std::vector<uint16_t>(size);
+  size_t size;  // a power of two, well above the number of glyphs
+  std::vector<uint16_t> slots_;
 };
+
+// The pixels of a 16-row block but one row (gap 0..15) or one column (gap
+// 16..23), which are left out (zero).
+constexpr int gaps = 24;
+Packed without_gap(const uint8_t* rows, int gap) {
+  uint8_t r[16];
+  for (int i = 0; i < 16; ++i) {
+    r[i] = rows[i];
+    if (gap < 16 && i == gap) r[i] = 0;
+    if (gap >= 16) r[i] = static_cast<uint8_t>(r[i] & ~(0x80u >> (gap - 16)));
+  }
+  return pack_rows(r, 16);
+}
 
 // Box drawing, shades and blocks: shown only where they stand on the grid, so
 // that the edge of a filled area is never mistaken for one of them.
@@ -102,7 +116,10 @@ class GlyphIndex {
           const uint16_t number = static_cast<uint16_t>(glyphs_.size());
           glyphs_.push_back(g);
           by_rows_.add(hash_rows(height, g.packed), number);
-          if (height == 16 && !bold) by_top_.add(hash_rows(16, g.top), number);
+          if (height == 16 && !bold) {
+            by_top_.add(hash_rows(16, g.top), number);
+            for (int gap = 0; gap < gaps; ++gap) by_gap_[gap].add(hash_rows(16, without_gap(g.rows, gap)), number);
+          }
         }
   }
 
@@ -111,6 +128,18 @@ class GlyphIndex {
     by_rows_.each(hash_rows(height, rows), [&](uint16_t n) {
       const FontGlyph& g = glyphs_[n];
       if (g.height != height || !(g.packed == rows)) return false;
+      found = &g;
+      return true;
+    });
+    return found;
+  }
+
+  // A 16-pixel glyph that is `rows` but for the gap.
+  const FontGlyph* find_with_gap(int gap, const Packed& rows) const {
+    const FontGlyph* found = nullptr;
+    by_gap_[gap].each(hash_rows(16, rows), [&](uint16_t n) {
+      const FontGlyph& g = glyphs_[n];
+      if (!(without_gap(g.rows, gap) == rows)) return false;
       found = &g;
       return true;
     });
@@ -129,6 +158,7 @@ class GlyphIndex {
  private:
   std::vector<FontGlyph> glyphs_;
   GlyphTable by_rows_, by_top_;
+  std::vector<GlyphTable> by_gap_ = std::vector<GlyphTable>(gaps, GlyphTable(1024));
 };
 
 const GlyphIndex& glyph_index() {
@@ -465,6 +495,48 @@ bool continues_outside(const Pixels& px, int x, int y, int h, const FontGlyph* g
   return false;
 }
 
+// A character crossed by a line one pixel wide (the dotted drag rectangle
+// drawn over the text): the block but one row or one column is a glyph in two
+// colours.
+bool glyph_across_a_line(const Pixels& px, int x0, int y0, uint8_t& code, uint8_t& fg, uint8_t& bg) {
+  const GlyphIndex& index = glyph_index();
+  for (int gap = 0; gap < gaps; ++gap) {
+    uint8_t rows[16] = {};
+    int a = -1, b = -1;
+    bool two = true;
+    for (int r = 0; r < 16 && two; ++r) {
+      if (r == gap) continue;
+      for (int i = 0; i < 8; ++i) {
+        if (gap == 16 + i) continue;
+        const int p = px[y0 + r][x0 + i];
+        if (a < 0) a = p;
+        if (p == a) continue;
+        if (b < 0) b = p;
+        if (p != b) {
+          two = false;
+          break;
+        }
+        rows[r] |= static_cast<uint8_t>(0x80u >> i);
+      }
+    }
+    if (!two || b < 0) continue;
+    uint8_t inverse[16];
+    for (int r = 0; r < 16; ++r) inverse[r] = static_cast<uint8_t>(~rows[r]);
+    for (int flip = 0; flip < 2; ++flip) {
+      const FontGlyph* g = index.find_with_gap(gap, without_gap(flip ? inverse : rows, gap));
+      if (!g || block_like(g->code)) continue;
+      int inked_rows = 0;
+      for (int r = 0; r < 16; ++r) inked_rows += g->rows[r] != 0;
+      if (inked_rows < 3) continue;
+      code = g->code;
+      fg = static_cast<uint8_t>(flip ? a : b);
+      bg = static_cast<uint8_t>(flip ? b : a);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -505,6 +577,11 @@ void CellPicture::find(const Pixels& px, int column, int row) {
   if (underlined_glyph(px, x0, y0, grid.code, grid.fg, grid.bg, ink)) {
     grid.kind = Kind::underlined;
     grid.score = static_cast<int16_t>(ink * 16 + 16);
+    return;
+  }
+  if (glyph_across_a_line(px, x0, y0, grid.code, grid.fg, grid.bg)) {
+    grid.kind = Kind::glyph;
+    grid.score = 16 * 16 + 16;
     return;
   }
   grid.kind = Kind::block;

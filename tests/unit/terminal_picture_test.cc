@@ -170,6 +170,21 @@ TEST_F(TerminalPicture, ThinLinesAreBoxDrawing) {
   EXPECT_EQ(cell(5, 0).ch, U'\u2508');
 }
 
+TEST_F(TerminalPicture, TextCrossedByTheDottedDragRectangleStaysLegible) {
+  clear_screen(8);
+  set_colours(0, 8);
+  draw_text(0, 47, "brown fox");
+  draw_text(0, 63, "jumps");
+  set_write_mode(WriteMode::exclusive_or);
+  for (int x = 1; x < 72; x += 2) put_pixel(x, 37, 15);  // across the first row
+  for (int y = 48; y < 64; y += 2) put_pixel(19, y, 15);  // down through the "m"
+  set_write_mode(WriteMode::replace);
+  EXPECT_EQ(text(2, 0, 9), "brown\u2508fox");
+  EXPECT_EQ(text(3, 0, 5), "jumps");
+  EXPECT_EQ(cell(0, 2).fg, 0);
+  EXPECT_EQ(cell(0, 2).bg, 8);
+}
+
 TEST_F(TerminalPicture, OnlyCellsNearAChangeAreWorkedOutAgainAndTheResultIsTheSame) {
   std::mt19937 random(7);
   CellPicture incremental;
