@@ -312,6 +312,11 @@ bool glyph_across_a_line(const Pixels& px, int x0, int y0, Recognised& out) {
 
 }  // namespace
 
+bool plain_on_grid(const Pixels& px, int x0, int y0) {
+  uint8_t rows[16], a, b, fg, bg;
+  return read_block(px, x0, y0, 16, rows, a, b) && (a == b || match(glyph_index(), 16, rows, a, b, true, fg, bg));
+}
+
 OnGrid recognise_cell(const Pixels& px, int x0, int y0, Recognised& out) {
   out = Recognised{};
   uint8_t rows[16], a, b;

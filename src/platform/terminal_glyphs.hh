@@ -29,6 +29,9 @@ bool block_like(uint8_t code);
 enum class OnGrid { uniform, glyph, underlined, none };
 OnGrid recognise_cell(const Pixels& px, int x0, int y0, Recognised& out);
 
+// Whether the cell at (x0, y0) is all one colour or exactly a glyph.
+bool plain_on_grid(const Pixels& px, int x0, int y0);
+
 // The rows of pixels around a cell where glyphs off the grid may stand: x
 // from 4 pixels left of the cell, y from 8 pixels above to 22 below its top.
 class GlyphWindow {

@@ -68,17 +68,30 @@ void CellPicture::find(const Pixels& px, int column, int row) {
   Recognised r;
   const OnGrid on_grid = recognise_cell(px, x0, y0, r);
   switch (on_grid) {
-    case OnGrid::uniform:
+    case OnGrid::uniform: {
       grid.fg = grid.bg = r.bg;
-      return;
+      // A glyph off the grid may have all its ink in a neighbouring cell and
+      // this one for its nearest (a quote mark at the end of a word): look
+      // for one when a neighbour is neither one colour nor a glyph on the grid.
+      bool plain = true;
+      for (int dr = -1; dr <= 1 && plain; ++dr)
+        for (int dc = -1; dc <= 1 && plain; ++dc) {
+          const int nr = row + dr, nc = column + dc;
+          if ((dr || dc) && nr >= 0 && nc >= 0 && nr < cell_rows && nc < cell_columns)
+            plain = plain_on_grid(px, nc * 8, nr * 16);
+        }
+      if (plain) return;
+      break;
+    }
     case OnGrid::glyph:
     case OnGrid::underlined:
       grid = {on_grid == OnGrid::underlined ? Kind::underlined : Kind::glyph,
               r.code, r.fg, r.bg, r.bold, grid.x, grid.y, 16, score_of(r, 16)};
       return;
-    case OnGrid::none: break;
+    case OnGrid::none:
+      grid.kind = Kind::block;
+      break;
   }
-  grid.kind = Kind::block;
   // The glyphs off the grid whose nearest cell this is, the best few kept.
   const GlyphWindow window(px, x0, y0);
   for (const Candidate& c : candidates()) {
@@ -131,8 +144,8 @@ void CellPicture::choose(int column, int row) {
   const Found& f = found_[index];
   Glyph& out = chosen_[index];
   out = f.on_grid;
-  if (f.on_grid.kind == Kind::uniform) return;
-  out.kind = Kind::block;
+  if (f.on_grid.kind == Kind::uniform && !f.count) return;
+  if (f.on_grid.kind != Kind::uniform) out.kind = Kind::block;
   int best = -1;
   each_glyph(index, [&](const Glyph& g, int w) {
     for (int dr = -1; dr <= 1; ++dr)
@@ -178,20 +191,18 @@ void CellPicture::render(const Pixels& px, int column, int row) {
       return;
     case Kind::block: break;
   }
-  // A blank between two words of a text drawn off the grid: the paper of the
-  // glyph beside it, one cell on.
-  for (int side : {-1, 1}) {
-    const int nc = column + side;
-    if (nc < 0 || nc >= cell_columns) continue;
-    const Glyph& n = chosen_[row * cell_columns + nc];
-    const int x = n.x - side * 8;
-    if (n.kind != Kind::placed || x < 0 || x + 8 > screen_width) continue;
-    bool blank = true;
-    for (int y = n.y; y < n.y + n.height && blank; ++y)
-      for (int i = 0; i < 8 && blank; ++i) blank = px[y][x + i] == n.bg;
+  // A blank between two words of a text drawn off the grid: glyphs in line
+  // on both sides, and the paper of their colour between them.
+  if (column > 0 && column + 1 < cell_columns) {
+    const Glyph& l = chosen_[row * cell_columns + column - 1];
+    const Glyph& r = chosen_[row * cell_columns + column + 1];
+    const int x = l.x + 8;
+    bool blank = l.kind == Kind::placed && r.kind == Kind::placed && r.x == x + 8 && r.y == l.y &&
+                 r.height == l.height && r.bg == l.bg;
+    for (int y = l.y; y < l.y + l.height && blank; ++y)
+      for (int i = 0; i < 8 && blank; ++i) blank = px[y][x + i] == l.bg;
     if (blank) {
-      cell.fg = n.fg;
-      cell.bg = n.bg;
+      cell.fg = cell.bg = l.bg;
       return;
     }
   }

@@ -126,7 +126,7 @@ expect_shell_back 0
 start_editor missing.txt
 wait_for "not found!"
 row=$(pane | grep -nF "OK!" | head -1 | cut -d: -f1)
-column=$(pane | sed -n "${row}p" | sed 's/OK!.*//' | wc -m)
+column=$(pane | sed -n "${row}p" | sed 's/OK!.*//' | LC_ALL=C.UTF-8 wc -m)
 click "$column" "$row"
 wait_gone "not found!"
 press Escape

@@ -99,6 +99,14 @@ TEST_F(TerminalPicture, TextOffTheGridGoesToTheNearestCell) {
   EXPECT_EQ(text(9, 34, 13), "a TEXT EDITOR");
   EXPECT_FALSE(cell(34, 9).bold);
   EXPECT_EQ(text(11, 32, 17), "[max.lines: 9876]");
+  // The last quote's ink lies in the cell before the one nearest to it, which
+  // is all paper.
+  set_foreground(12);
+  fill_rect(200, 300, 440, 340);
+  set_colours(0, 12);
+  set_font_height(16);
+  draw_text(300, 325, "'ab'");
+  EXPECT_EQ(text(19, 37, 6), " 'ab' ");
   EXPECT_EQ(cell(32, 11).fg, 0);
   EXPECT_EQ(cell(32, 11).bg, 9);
 }
