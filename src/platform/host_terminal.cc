@@ -42,14 +42,12 @@ class TerminalHost final : public Host {
     backspace_ = erase == 0x08 ? 0x08 : 0x7F;
     tty_enter(modes_);
     read_size();
-    int columns, rows, width, height;
-    // Which keyboard protocol, whether mouse reports in pixels, the size of a
-    // cell; the device attributes answer last, from every terminal.
+    // Whether the kitty keyboard protocol is there, whether mouse reports in
+    // pixels are, the size of a cell; the answers come in with the input.
     if (!linux_console_) {
       std::string queries = "\x1b[?u\x1b[?1016$p";
-      if (!tty_size(columns, rows, width, height) || width == 0) queries += "\x1b[16t";
-      queries += "\x1b[c";
-      tty_write(queries);
+      if (!cell_width_) queries += "\x1b[16t";
+      send(queries + "\x1b[c");
     }
   }
 
