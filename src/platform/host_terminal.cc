@@ -191,6 +191,8 @@ class TerminalHost final : public Host {
       ::poll(nullptr, 0, timeout_ms);
       return;
     }
+    decode(false, discard);
+    if (keys_waiting()) timeout_ms = 0;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (::poll(&p, 1, timeout_ms) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
       char buffer[4096];
@@ -220,7 +222,7 @@ class TerminalHost final : public Host {
         pending_.erase(0, 1);
         continue;
       }
-      if (!take(d.input, discard)) return;  // a mouse change the editor has yet to see
+      if (!take(d.input, discard)) return;  // the editor has yet to take the key or mouse change before
       pending_.erase(0, d.length);
     }
   }
@@ -229,7 +231,11 @@ class TerminalHost final : public Host {
   bool take(const TerminalInput& in, bool discard) {
     switch (in.kind) {
       case TerminalInput::key:
-        if (!discard) push_key(in.code);
+        // One key at a time in the keyboard buffer, the rest kept here: a
+        // long paste is never cut off by the buffer's end.
+        if (discard) return true;
+        if (keys_waiting()) return false;
+        push_key(in.code);
         return true;
       case TerminalInput::mouse: return discard || take_mouse(in);
       case TerminalInput::suspend:
