@@ -18,6 +18,7 @@
 #include "platform/screen.hh"
 #include "platform/signals.hh"
 #include "platform/terminal_frame.hh"
+#include "platform/terminal_host.hh"
 #include "platform/terminal_keys.hh"
 #include "platform/terminal_picture.hh"
 #include "platform/terminal_tty.hh"
@@ -34,7 +35,7 @@ constexpr auto escape_timeout = std::chrono::milliseconds(50);
 
 class TerminalHost final : public Host {
  public:
-  TerminalHost() {
+  explicit TerminalHost(int in_fd) : in_fd_(in_fd) {
     const char* term = std::getenv("TERM");
     linux_console_ = term && std::strncmp(term, "linux", 5) == 0;
     modes_.xterm_keys = !linux_console_;
@@ -193,10 +194,10 @@ class TerminalHost final : public Host {
     }
     decode(false, discard);
     if (keys_waiting()) timeout_ms = 0;
-    pollfd p{STDIN_FILENO, POLLIN, 0};
+    pollfd p{in_fd_, POLLIN, 0};
     if (::poll(&p, 1, timeout_ms) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
       char buffer[4096];
-      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
       if (n > 0) {
         pending_.append(buffer, static_cast<size_t>(n));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -281,9 +282,10 @@ class TerminalHost final : public Host {
     } else {
       buttons |= bit;
     }
-    // A press or a release waits until the editor has read the one before,
-    // so that a quick click is never lost.
-    if (buttons != mouse_state().buttons && held_mouse_change_) return false;
+    // After a press or a release, nothing more until the editor has read
+    // it, so that a quick click is never lost and a drag starts where the
+    // button went down.
+    if (held_mouse_change_) return false;
     MouseReading r;
     if (modes_.pixel_mouse && cell_width_ > 0 && cell_height_ > 0) {
       r.x = (in.x - 1) * 8 / cell_width_;
@@ -302,6 +304,7 @@ class TerminalHost final : public Host {
     return true;
   }
 
+  int in_fd_;
   TerminalModes modes_;
   bool linux_console_ = false;
   unsigned char backspace_ = 0x7F;
@@ -322,9 +325,13 @@ class TerminalHost final : public Host {
 
 }  // namespace
 
+std::unique_ptr<Host> make_terminal_host_on(int in_fd, int out_fd, std::string& error) {
+  if (!tty_open(in_fd, out_fd, error)) return nullptr;
+  return std::make_unique<TerminalHost>(in_fd);
+}
+
 std::unique_ptr<Host> make_terminal_host(std::string& error) {
-  if (!tty_open(STDIN_FILENO, STDOUT_FILENO, error)) return nullptr;
-  return std::make_unique<TerminalHost>();
+  return make_terminal_host_on(STDIN_FILENO, STDOUT_FILENO, error);
 }
 
 }  // namespace vellux::platform
