@@ -67,8 +67,18 @@ expect_bytes() {
   cmp -s "$1" <(printf "$2") || fail "$1 does not hold the expected bytes: $(od -c "$1" | head -5)"
 }
 
-# The editor's process, the child of the pane's shell.
-editor_pid() { pgrep -P "$(flag pane_pid)" | head -1; }
+# The editor's process, the child of the pane's shell (from /proc, so that
+# nothing beyond bash and coreutils is needed).
+editor_pid() {
+  local shell stat pid rest
+  shell=$(flag pane_pid)
+  for stat in /proc/[0-9]*/stat; do
+    read -r pid rest <"$stat" 2>/dev/null || continue
+    rest=${rest##*) }  # past the command name, which may hold blanks
+    [[ ${rest#* } == "$shell "* ]] && { echo "$pid"; return; }
+  done
+  fail "no editor process under the shell $shell"
+}
 
 # Starts the editor with ARGS and waits for its menu bar and status line.
 # F12 means nothing to the editor: it closes the about box when one is shown.

@@ -159,6 +159,13 @@ TEST_F(TerminalHostOnPty, OnlyAChangedScreenIsSentAndTheBellRings) {
   EXPECT_EQ(output(), "");
   host().bell();
   EXPECT_EQ(output(), "\a");
+  // The text screen of mode 3 is shown as it is.
+  set_video_mode(mode_text);
+  screen.text_chars[0][0] = 'Z';
+  host().present();
+  const std::string text = output();
+  EXPECT_TRUE(has(text, "\x1b[1;1HZ") || has(text, "mZ")) << testing::PrintToString(text);
+  EXPECT_FALSE(has(text, "Hello"));
 }
 
 TEST_F(TerminalHostOnPty, TheKittyAnswerTurnsItsProtocolOn) {
