@@ -133,6 +133,9 @@ bool tty_open(int in, int out, std::string& error) {
   }
   in_fd = in;
   out_fd = out;
+  static bool handlers_installed = false;
+  if (handlers_installed) return true;
+  handlers_installed = true;
   for (size_t i = 0; i < std::size(crash_signals); ++i) {
     struct sigaction sa {};
     sa.sa_handler = on_crash;
