@@ -1,10 +1,337 @@
+// The terminal host: the screen as 80 x 30 character cells in true colour,
+// keys and mouse reports decoded from the terminal's bytes.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
 #include "platform/hosts.hh"
+#include "platform/input.hh"
+#include "platform/real_clock.hh"
+#include "platform/screen.hh"
+#include "platform/signals.hh"
+#include "platform/terminal_frame.hh"
+#include "platform/terminal_host.hh"
+#include "platform/terminal_keys.hh"
+#include "platform/terminal_picture.hh"
+#include "platform/terminal_tty.hh"
 
 namespace vellux::platform {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the bytes after an Esc may take to come before the Esc counts as
+// the Esc key; long enough for a sequence cut in two on a slow connection.
+constexpr auto escape_timeout = std::chrono::milliseconds(50);
+
+class TerminalHost final : public Host {
+ public:
+  explicit TerminalHost(int in_fd) : in_fd_(in_fd) {
+    const char* term = std::getenv("TERM");
+    linux_console_ = term && std::strncmp(term, "linux", 5) == 0;
+    modes_.xterm_keys = !linux_console_;
+    const unsigned char erase = tty_erase_char();
+    backspace_ = erase == 0x08 ? 0x08 : 0x7F;
+    tty_enter(modes_);
+    read_size();
+    // Whether the kitty keyboard protocol is there, whether mouse reports in
+    // pixels are, the size of a cell; the answers come in with the input.
+    if (!linux_console_) {
+      std::string queries = "\x1b[?u\x1b[?1016$p";
+      if (!cell_width_) queries += "\x1b[16t";
+      send(queries + "\x1b[c");
+    }
+  }
+
+  ~TerminalHost() override { tty_leave(); }
+
+  const char* name() const override { return "terminal"; }
+
+  void before_read(ReadKind kind) override {
+    take_signals();
+    // Too small a window: ask for a larger one and wait.
+    while (too_small_ && !termination_signal()) {
+      present();
+      take_input(100, ReadKind::key_wait, true);
+      take_signals();
+    }
+    if (screen.generation != shown_generation_ || clear_) present();
+    // The event loop and the dialogs read the mouse when no key is there:
+    // that is where an idle editor waits. A read of the keys alone does not
+    // wait, so that long work which looks for Esc between its steps (the
+    // printing) is not slowed down.
+    int wait_ms = 0;
+    if (kind == ReadKind::key_wait) wait_ms = 100;
+    else if (kind == ReadKind::mouse && !keys_waiting()) wait_ms = 20;
+    take_input(wait_ms, kind, false);
+  }
+
+  void present() override {
+    shown_generation_ = screen.generation;
+    std::string frame;
+    if (too_small_) {
+      if (small_message_shown_) return;
+      small_message_shown_ = true;
+      std::string text = "Please enlarge the terminal to at least 80 x 30 (now " + std::to_string(columns_) +
+                         " x " + std::to_string(rows_) + ")";
+      text.resize(std::min<size_t>(text.size(), static_cast<size_t>(std::max(columns_ - 1, 1))));
+      frame = "\x1b[0m\x1b[2J\x1b[1;1H" + text;
+      writer_.invalidate();
+      clear_ = true;
+      send(frame);
+      return;
+    }
+    if (clear_) {
+      frame = "\x1b[0m\x1b[2J";
+      writer_.invalidate();
+      clear_ = false;
+    }
+    const CellGrid* cells;
+    if (screen.mode == mode_text) {
+      text_screen_cells(screen, text_cells_);
+      cells = &text_cells_;
+    } else {
+      cells = &picture_.update(screen.pixels);
+    }
+    std::string changes;
+    writer_.write(*cells, dac_palette(), changes);
+    if (!changes.empty()) frame += "\x1b[?2026h" + changes + "\x1b[?2026l";
+    send(frame);
+  }
+
+  void bell() override { send("\a"); }
+
+  void tone(int, int ticks) override {
+    bell();
+    wait_ticks(ticks);
+  }
+
+  void wait_ticks(int ticks) override {
+    if (screen.generation != shown_generation_) present();
+    const auto end = Clock::now() + std::chrono::milliseconds(ticks_to_ms(ticks));
+    for (auto now = Clock::now(); now < end && !termination_signal(); now = Clock::now()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+      take_input(static_cast<int>(std::max<long long>(left, 1)), ReadKind::key, false);
+      take_signals();
+    }
+  }
+
+  int64_t ticks() override { return real_ticks(); }
+  DateTime now() override { return real_now(); }
+
+  void shutdown() override { tty_leave(); }
+
+  void resume() override {
+    tty_enter(modes_);
+    read_size();
+    clear_ = true;
+    present();
+  }
+
+ private:
+  void send(const std::string& bytes) {
+    if (!bytes.empty() && !tty_write(bytes)) request_termination(SIGHUP);
+  }
+
+  void read_size() {
+    int columns = 0, rows = 0, width = 0, height = 0;
+    if (!tty_size(columns, rows, width, height)) {
+      columns = 80;  // a terminal that does not say: assume it is large enough
+      rows = 30;
+    }
+    if (width > 0 && height > 0) {
+      cell_width_ = width / columns;
+      cell_height_ = height / rows;
+    }
+    const bool small = columns < cell_columns || rows < cell_rows;
+    if (columns != columns_ || rows != rows_ || small != too_small_) {
+      small_message_shown_ = false;
+      clear_ = true;
+    }
+    columns_ = columns;
+    rows_ = rows;
+    too_small_ = small;
+  }
+
+  // A resize repaints; after a stop the terminal is taken back.
+  void take_signals() {
+    if (tty_take_continue()) {
+      tty_enter(modes_);
+      clear_ = true;
+      small_message_shown_ = false;
+    }
+    if (tty_take_resize()) read_size();
+  }
+
+  // Reads what the terminal sent, waiting up to `timeout_ms` for it, and
+  // decodes it. An unfinished sequence waits for the rest up to the Esc
+  // timeout, then counts as what it is alone (a lone Esc is the Esc key).
+  // While the window is too small (`discard`), input goes nowhere.
+  void take_input(int timeout_ms, ReadKind kind, bool discard) {
+    if (held_mouse_change_ && (mouse_read_since_set() || kind == ReadKind::key_wait)) held_mouse_change_ = false;
+    if (partial_since_) {
+      const auto waited = Clock::now() - *partial_since_;
+      if (waited >= escape_timeout) {
+        decode(true, discard);
+      } else {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(escape_timeout - waited).count() + 1;
+        timeout_ms = std::min(timeout_ms, static_cast<int>(left));
+      }
+    }
+    if (held_mouse_change_) {
+      // Nothing more is taken in until the editor has seen the mouse.
+      ::poll(nullptr, 0, timeout_ms);
+      return;
+    }
+    decode(false, discard);
+    if (keys_waiting()) timeout_ms = 0;
+    pollfd p{in_fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+      char buffer[4096];
+      const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        pending_.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        request_termination(SIGHUP);  // the terminal is gone
+        return;
+      }
+    }
+    decode(false, discard);
+  }
+
+  void decode(bool at_end, bool discard) {
+    while (!pending_.empty()) {
+      DecodeOptions options;
+      options.backspace = backspace_;
+      options.at_end = at_end;
+      const Decoded d = decode_terminal_input(pending_, options);
+      if (d.status == DecodeStatus::partial) {
+        if (!partial_since_) partial_since_ = Clock::now();
+        return;
+      }
+      partial_since_.reset();
+      if (d.status == DecodeStatus::no_match) {
+        pending_.erase(0, 1);
+        continue;
+      }
+      if (!take(d.input, discard)) return;  // the editor has yet to take the key or mouse change before
+      pending_.erase(0, d.length);
+    }
+  }
+
+  // Acts on one input; false when it has to wait.
+  bool take(const TerminalInput& in, bool discard) {
+    switch (in.kind) {
+      case TerminalInput::key:
+        // One key at a time in the keyboard buffer, the rest kept here: a
+        // long paste is never cut off by the buffer's end.
+        if (discard) return true;
+        if (keys_waiting()) return false;
+        push_key(in.code);
+        return true;
+      case TerminalInput::mouse: return discard || take_mouse(in);
+      case TerminalInput::suspend:
+        tty_suspend();
+        return true;
+      case TerminalInput::kitty_flags:
+        modes_.kitty_keys = true;
+        tty_add_modes(modes_);
+        return true;
+      case TerminalInput::mode_report:
+        if (in.code == 1016 && (in.value == 1 || in.value == 2)) pixels_offered_ = true;
+        use_pixels_if_possible();
+        return true;
+      case TerminalInput::cell_pixels:
+        if (in.x > 0 && in.y > 0) {
+          cell_width_ = in.x;
+          cell_height_ = in.y;
+        }
+        use_pixels_if_possible();
+        return true;
+      case TerminalInput::attributes:
+      case TerminalInput::ignored: return true;
+    }
+    return true;
+  }
+
+  void use_pixels_if_possible() {
+    if (pixels_offered_ && cell_width_ > 0 && cell_height_ > 0 && !modes_.pixel_mouse) {
+      modes_.pixel_mouse = true;
+      tty_add_modes(modes_);
+    }
+  }
+
+  bool take_mouse(const TerminalInput& in) {
+    if (in.button & 64) return true;  // the wheel: no such thing on this mouse
+    const int button = in.button & 3;
+    const int bit = button == 0 ? 1 : button == 2 ? 2 : 0;
+    int buttons = held_buttons_;
+    if (in.release) {
+      buttons = button == 3 ? 0 : buttons & ~bit;
+    } else if (in.button & 32) {
+      if (button == 3) buttons = 0;  // moved with nothing held
+    } else {
+      buttons |= bit;
+    }
+    // After a press or a release, nothing more until the editor has read
+    // it, so that a quick click is never lost and a drag starts where the
+    // button went down.
+    if (held_mouse_change_) return false;
+    MouseReading r;
+    if (modes_.pixel_mouse && cell_width_ > 0 && cell_height_ > 0) {
+      r.x = (in.x - 1) * 8 / cell_width_;
+      r.y = (in.y - 1) * 16 / cell_height_;
+    } else {
+      r.x = (in.x - 1) * 8 + 4;
+      r.y = (in.y - 1) * 16 + 8;
+    }
+    r.x = std::clamp(r.x, 0, screen_width - 1);
+    r.y = std::clamp(r.y, 0, screen_height - 1);
+    r.buttons = buttons;
+    r.shift = mouse_shift_flags(in.button);
+    if (buttons != mouse_state().buttons) held_mouse_change_ = true;
+    held_buttons_ = buttons;
+    set_mouse(r);
+    return true;
+  }
+
+  int in_fd_;
+  TerminalModes modes_;
+  bool linux_console_ = false;
+  unsigned char backspace_ = 0x7F;
+  std::string pending_;
+  std::optional<Clock::time_point> partial_since_;
+  CellPicture picture_;
+  CellGrid text_cells_;
+  FrameWriter writer_;
+  uint64_t shown_generation_ = ~0ull;
+  bool clear_ = true;
+  int columns_ = 0, rows_ = 0;
+  bool too_small_ = false, small_message_shown_ = false;
+  int cell_width_ = 0, cell_height_ = 0;
+  bool pixels_offered_ = false;
+  int held_buttons_ = 0;
+  bool held_mouse_change_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_terminal_host_on(int in_fd, int out_fd, std::string& error) {
+  if (!tty_open(in_fd, out_fd, error)) return nullptr;
+  return std::make_unique<TerminalHost>(in_fd);
+}
+
 std::unique_ptr<Host> make_terminal_host(std::string& error) {
-  error = "the terminal host is not built yet";
-  return nullptr;
+  return make_terminal_host_on(STDIN_FILENO, STDOUT_FILENO, error);
 }
 
 }  // namespace vellux::platform

@@ -1,0 +1,135 @@
+#include "platform/terminal_frame.hh"
+
+#include "platform/codepage.hh"
+#include "platform/screen.hh"
+
+namespace vellux::platform {
+
+namespace {
+
+void append_number(std::string& out, unsigned n) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  while (count) out += digits[--count];
+}
+
+void append_rgb(std::string& out, uint32_t rgb) {
+  append_number(out, rgb >> 16 & 255);
+  out += ';';
+  append_number(out, rgb >> 8 & 255);
+  out += ';';
+  append_number(out, rgb & 255);
+}
+
+constexpr uint32_t any_colour = 0xFF000000;
+
+// Characters that every terminal draws one column wide; after any other the
+// cursor's column is not trusted and the next cell is addressed afresh.
+bool surely_narrow(char32_t c) {
+  return c < 0x7F || (c >= 0xA0 && c < 0x100) || (c >= 0x2500 && c < 0x25A0);
+}
+
+}  // namespace
+
+Palette dac_palette() {
+  Palette p;
+  for (int i = 0; i < 16; ++i) {
+    uint8_t r, g, b;
+    dac_rgb8(i, r, g, b);
+    p[i] = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
+  }
+  return p;
+}
+
+void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::string& out) {
+  int& cursor_row = cursor_row_;
+  int& cursor_column = cursor_column_;
+  bool& state_known = state_known_;
+  Shown& state = state_;
+  // A blank shows no ink: its foreground and boldness are whatever the
+  // terminal has at hand.
+  auto shown_of = [&](const TerminalCell& c) {
+    if (c.ch == U' ' && !c.underline) return Shown{c.ch, any_colour, palette[c.bg & 15], false, false};
+    return Shown{c.ch, palette[c.fg & 15], palette[c.bg & 15], c.bold, c.underline};
+  };
+  auto set_state = [&](const Shown& want) {
+    std::string codes;
+    auto add = [&](const char* code) {
+      if (!codes.empty()) codes += ';';
+      codes += code;
+    };
+    const bool blank = want.fg == any_colour;
+    const uint32_t fg = blank ? (state_known ? state.fg : 0) : want.fg;
+    const bool bold = blank ? state_known && state.bold : want.bold;
+    if (!state_known) {
+      add("0");
+      if (bold) add("1");
+      if (want.underline) add("4");
+    } else {
+      if (bold != state.bold) add(bold ? "1" : "22");
+      if (want.underline != state.underline) add(want.underline ? "4" : "24");
+    }
+    if (!state_known || fg != state.fg) {
+      add("38;2");
+      codes += ';';
+      append_rgb(codes, fg);
+    }
+    if (!state_known || want.bg != state.bg) {
+      add("48;2");
+      codes += ';';
+      append_rgb(codes, want.bg);
+    }
+    if (!codes.empty()) {
+      out += "\x1b[";
+      out += codes;
+      out += 'm';
+    }
+    state = {0, fg, want.bg, bold, want.underline};
+    state_known = true;
+  };
+  auto same_look = [&](const Shown& s) {
+    if (!state_known || s.bg != state.bg || s.underline != state.underline) return false;
+    return s.fg == any_colour || (s.fg == state.fg && s.bold == state.bold);
+  };
+
+  for (int row = 0; row < cell_rows; ++row)
+    for (int column = 0; column < cell_columns; ++column) {
+      const int i = row * cell_columns + column;
+      const Shown want = shown_of(cells[i]);
+      if (valid_ && shown_[i] == want) continue;
+      if (row != cursor_row || column != cursor_column) {
+        const int gap = cursor_column < 0 ? 0 : column - cursor_column;
+        bool rewrite = row == cursor_row && gap > 0 && gap <= 4;
+        for (int k = cursor_column; rewrite && k < column; ++k) {
+          const Shown& s = shown_[row * cell_columns + k];
+          rewrite = s.ch < 0x7F && same_look(s);
+        }
+        if (rewrite) {
+          // Cheaper to write the unchanged cells between again than to move.
+          for (int k = cursor_column; k < column; ++k) out += static_cast<char>(shown_[row * cell_columns + k].ch);
+        } else if (row == cursor_row && gap > 0) {
+          out += "\x1b[";
+          append_number(out, static_cast<unsigned>(gap));
+          out += 'C';
+        } else {
+          out += "\x1b[";
+          append_number(out, static_cast<unsigned>(row + 1));
+          out += ';';
+          append_number(out, static_cast<unsigned>(column + 1));
+          out += 'H';
+        }
+      }
+      if (!same_look(want)) set_state(want);
+      append_utf8(out, want.ch);
+      shown_[i] = want;
+      cursor_row = row;
+      cursor_column = surely_narrow(want.ch) && column + 1 < cell_columns ? column + 1 : -1;
+    }
+  valid_ = true;
+}
+
+}  // namespace vellux::platform

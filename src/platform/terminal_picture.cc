@@ -1,0 +1,293 @@
+#include "platform/terminal_picture.hh"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/codepage.hh"
+#include "platform/terminal_blocks.hh"
+#include "platform/terminal_glyphs.hh"
+
+namespace vellux::platform {
+
+namespace {
+
+struct Candidate {
+  int8_t dx, dy;
+  uint8_t height;
+};
+
+// The places of a glyph whose nearest cell is the cell at (0, 0): x within
+// -4..3 (a half-cell position goes to the right, so that "Line:" at x 480
+// and its number at x 524 keep a blank between them), the glyph's middle row
+// within the cell; nearest first.
+const std::vector<Candidate>& candidates() {
+  static const std::vector<Candidate> list = [] {
+    struct Ranked {
+      int distance, order;
+      Candidate c;
+    };
+    std::vector<Ranked> ranked;
+    const int heights[] = {16, 14, 8};
+    for (int hi = 0; hi < 3; ++hi) {
+      const int h = heights[hi];
+      const int nominal = 8 - h / 2;
+      for (int dy = -h / 2; dy <= 15 - h / 2; ++dy)
+        for (int dx = -4; dx <= 3; ++dx) {
+          if (h == 16 && dx == 0 && dy == 0) continue;  // tried before the search
+          ranked.push_back({std::abs(dx) + std::abs(dy - nominal), hi,
+                            {static_cast<int8_t>(dx), static_cast<int8_t>(dy), static_cast<uint8_t>(h)}});
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& l, const Ranked& r) {
+      return l.distance != r.distance ? l.distance < r.distance : l.order < r.order;
+    });
+    std::vector<Candidate> out;
+    for (const Ranked& r : ranked) out.push_back(r.c);
+    return out;
+  }();
+  return list;
+}
+
+bool overlap(int x1, int y1, int h1, int x2, int y2, int h2) {
+  return x1 < x2 + 8 && x2 < x1 + 8 && y1 < y2 + h2 && y2 < y1 + h1;
+}
+
+}  // namespace
+
+void CellPicture::find(const Pixels& px, int column, int row) {
+  Found& f = found_[row * cell_columns + column];
+  f = Found{};
+  const int x0 = column * 8, y0 = row * 16;
+  // The more ink a glyph has, the more of the pixels it explains; the taller
+  // one goes first among equals.
+  auto score_of = [](const Recognised& r, int height) { return static_cast<int16_t>(r.ink * 16 + height); };
+  Glyph& grid = f.on_grid;
+  grid.x = static_cast<int16_t>(x0);
+  grid.y = static_cast<int16_t>(y0);
+  Recognised r;
+  const OnGrid on_grid = recognise_cell(px, x0, y0, r);
+  switch (on_grid) {
+    case OnGrid::uniform: {
+      grid.fg = grid.bg = r.bg;
+      // A glyph off the grid may have all its ink in a neighbouring cell and
+      // this one for its nearest (a quote mark at the end of a word): look
+      // for one when a neighbour is neither one colour nor a glyph on the grid.
+      bool plain = true;
+      for (int dr = -1; dr <= 1 && plain; ++dr)
+        for (int dc = -1; dc <= 1 && plain; ++dc) {
+          const int nr = row + dr, nc = column + dc;
+          if ((dr || dc) && nr >= 0 && nc >= 0 && nr < cell_rows && nc < cell_columns)
+            plain = plain_on_grid(px, nc * 8, nr * 16);
+        }
+      if (plain) return;
+      break;
+    }
+    case OnGrid::glyph:
+    case OnGrid::underlined:
+      grid = {on_grid == OnGrid::underlined ? Kind::underlined : Kind::glyph,
+              r.code, r.fg, r.bg, r.bold, grid.x, grid.y, 16, score_of(r, 16)};
+      return;
+    case OnGrid::none:
+      grid.kind = Kind::block;
+      break;
+  }
+  // The glyphs off the grid whose nearest cell this is, the best few kept.
+  const GlyphWindow window(px, x0, y0);
+  for (const Candidate& c : candidates()) {
+    if (!window.recognise(c.dx, c.dy, c.height, r)) continue;
+    const Glyph found{Kind::placed, r.code, r.fg, r.bg, r.bold, static_cast<int16_t>(x0 + c.dx),
+                      static_cast<int16_t>(y0 + c.dy), c.height, score_of(r, c.height)};
+    int at = f.count;
+    while (at > 0 && f.off_grid[at - 1].score < found.score) --at;
+    if (at >= Found::most) continue;
+    for (int i = std::min(f.count, Found::most - 1); i > at; --i) f.off_grid[i] = f.off_grid[i - 1];
+    f.off_grid[at] = found;
+    f.count = std::min(f.count + 1, Found::most);
+  }
+}
+
+// How much a glyph found at a cell explains: its own score, and much more
+// when it is in line with a glyph found beside it (the same height and pixel
+// row, 8 pixels on), as the letters of one text are: a dot of a small font
+// would look as much like a dot of the large one.
+int CellPicture::weight(int index, const Glyph& g) const {
+  int weight = g.score;
+  const int column = index % cell_columns;
+  for (int side : {-1, 1}) {
+    if (column + side < 0 || column + side >= cell_columns) continue;
+    const Found& n = found_[index + side];
+    auto beside = [&](const Glyph& o) { return o.x == g.x + 8 * side && o.y == g.y && o.height == g.height; };
+    bool in_line = (n.on_grid.kind == Kind::glyph || n.on_grid.kind == Kind::underlined) && beside(n.on_grid);
+    for (int i = 0; i < n.count && !in_line; ++i) in_line = beside(n.off_grid[i]);
+    if (in_line) weight += 1000;
+  }
+  return weight;
+}
+
+// The glyphs found at a cell, with their weights; false when there are none.
+template <typename F>
+void CellPicture::each_glyph(int index, F&& f) const {
+  const Found& n = found_[index];
+  if (n.on_grid.kind == Kind::glyph || n.on_grid.kind == Kind::underlined) {
+    f(n.on_grid, weight(index, n.on_grid));
+    return;
+  }
+  for (int i = 0; i < n.count; ++i) f(n.off_grid[i], weight(index, n.off_grid[i]));
+}
+
+// Of what was found at a cell, what it shows: the weightiest glyph that does
+// not overlap a weightier one of a neighbouring cell (of which it would be a
+// part).
+void CellPicture::choose(int column, int row) {
+  const int index = row * cell_columns + column;
+  const Found& f = found_[index];
+  Glyph& out = chosen_[index];
+  out = f.on_grid;
+  if (f.on_grid.kind == Kind::uniform && !f.count) return;
+  if (f.on_grid.kind != Kind::uniform) out.kind = Kind::block;
+  int best = -1;
+  each_glyph(index, [&](const Glyph& g, int w) {
+    for (int dr = -1; dr <= 1; ++dr)
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int nr = row + dr, nc = column + dc;
+        if ((!dr && !dc) || nr < 0 || nc < 0 || nr >= cell_rows || nc >= cell_columns) continue;
+        const int ni = nr * cell_columns + nc;
+        const Glyph* strongest = nullptr;
+        int strongest_weight = -1;
+        each_glyph(ni, [&](const Glyph& o, int ow) {
+          if (ow > strongest_weight) {
+            strongest = &o;
+            strongest_weight = ow;
+          }
+        });
+        if (strongest && overlap(g.x, g.y, g.height, strongest->x, strongest->y, strongest->height) &&
+            (strongest_weight > w || (strongest_weight == w && ni < index)))
+          return;
+      }
+    if (w > best) {
+      best = w;
+      out = g;
+    }
+  });
+}
+
+void CellPicture::render(const Pixels& px, int column, int row) {
+  const Glyph& g = chosen_[row * cell_columns + column];
+  TerminalCell& cell = cells_[row * cell_columns + column];
+  cell = TerminalCell{};
+  switch (g.kind) {
+    case Kind::uniform:
+      cell.fg = cell.bg = g.bg;
+      return;
+    case Kind::glyph:
+    case Kind::underlined:
+    case Kind::placed:
+      cell.ch = cp437_glyph(g.code);
+      cell.fg = g.fg;
+      cell.bg = g.bg;
+      cell.bold = g.bold;
+      cell.underline = g.kind == Kind::underlined;
+      return;
+    case Kind::block: break;
+  }
+  // A blank between two words of a text drawn off the grid: glyphs in line
+  // on both sides, and the paper of their colour between them.
+  if (column > 0 && column + 1 < cell_columns) {
+    const Glyph& l = chosen_[row * cell_columns + column - 1];
+    const Glyph& r = chosen_[row * cell_columns + column + 1];
+    const int x = l.x + 8;
+    bool blank = l.kind == Kind::placed && r.kind == Kind::placed && r.x == x + 8 && r.y == l.y &&
+                 r.height == l.height && r.bg == l.bg;
+    for (int y = l.y; y < l.y + l.height && blank; ++y)
+      for (int i = 0; i < 8 && blank; ++i) blank = px[y][x + i] == l.bg;
+    if (blank) {
+      cell.fg = cell.bg = l.bg;
+      return;
+    }
+  }
+  const int x0 = column * 8, y0 = row * 16;
+  uint8_t v[16][8];
+  for (int r = 0; r < 16; ++r) std::memcpy(v[r], &px[y0 + r][x0], 8);
+  // Pixels of a glyph shown in a neighbouring cell count as that glyph's
+  // background here.
+  for (int dr = -1; dr <= 1; ++dr)
+    for (int dc = -1; dc <= 1; ++dc) {
+      const int nr = row + dr, nc = column + dc;
+      if ((!dr && !dc) || nr < 0 || nc < 0 || nr >= cell_rows || nc >= cell_columns) continue;
+      const Glyph& n = chosen_[nr * cell_columns + nc];
+      if (n.kind != Kind::placed) continue;
+      const int top = std::max<int>(n.y, y0), bottom = std::min<int>(n.y + n.height, y0 + 16);
+      const int left = std::max<int>(n.x, x0), right = std::min<int>(n.x + 8, x0 + 8);
+      for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) v[y - y0][x - x0] = n.bg;
+    }
+  cell = best_block(v);
+}
+
+const CellGrid& CellPicture::update(const Pixels& px) {
+  constexpr int count = cell_columns * cell_rows;
+  using Marks = std::array<bool, count>;
+  auto spread = [](const Marks& from, int reach, Marks& to) {
+    for (int i = 0; i < count; ++i) {
+      if (!from[i]) continue;
+      const int row = i / cell_columns, column = i % cell_columns;
+      for (int r = std::max(row - reach, 0); r <= std::min(row + reach, cell_rows - 1); ++r)
+        for (int c = std::max(column - reach, 0); c <= std::min(column + reach, cell_columns - 1); ++c)
+          to[r * cell_columns + c] = true;
+    }
+  };
+  Marks changed{};
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    const int row = i / cell_columns, column = i % cell_columns;
+    bool differs = !valid_;
+    for (int r = 0; r < 16 && !differs; ++r) {
+      const size_t at = static_cast<size_t>(row * 16 + r) * screen_width + column * 8;
+      differs = std::memcmp(&previous_[at], &px[row * 16 + r][column * 8], 8) != 0;
+    }
+    changed[i] = differs;
+    any = any || differs;
+  }
+  if (!any) return cells_;
+  // What is found at a cell depends on the pixels of its neighbours; what it
+  // shows on what was found two cells around; its picture on its own pixels
+  // and on what its neighbours show. Only what can have changed is done again.
+  Marks to_find{}, found_changed{}, to_choose{}, chosen_changed{};
+  spread(changed, 1, to_find);
+  for (int i = 0; i < count; ++i) {
+    if (!to_find[i]) continue;
+    const Found before = found_[i];
+    find(px, i % cell_columns, i / cell_columns);
+    found_changed[i] = !valid_ || !(before == found_[i]);
+  }
+  spread(found_changed, 2, to_choose);
+  for (int i = 0; i < count; ++i) {
+    if (!to_choose[i]) continue;
+    const Glyph before = chosen_[i];
+    choose(i % cell_columns, i / cell_columns);
+    chosen_changed[i] = !valid_ || !(before == chosen_[i]);
+  }
+  Marks to_render = changed;
+  spread(chosen_changed, 1, to_render);
+  for (int i = 0; i < count; ++i)
+    if (to_render[i]) render(px, i % cell_columns, i / cell_columns);
+  previous_.assign(&px[0][0], &px[0][0] + sizeof(Pixels));
+  valid_ = true;
+  return cells_;
+}
+
+void text_screen_cells(const Screen& s, CellGrid& cells) {
+  for (int row = 0; row < cell_rows; ++row)
+    for (int column = 0; column < cell_columns; ++column) {
+      TerminalCell& cell = cells[row * cell_columns + column];
+      cell = TerminalCell{};
+      if (row >= text_rows) continue;
+      const uint8_t ch = s.text_chars[row][column], attr = s.text_attrs[row][column];
+      cell.ch = cp437_glyph(ch);
+      cell.fg = attr & 15;
+      cell.bg = (attr >> 4) & 7;
+    }
+}
+
+}  // namespace vellux::platform

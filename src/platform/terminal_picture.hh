@@ -1,0 +1,85 @@
+// The 640 x 480 screen as 80 x 30 character cells of 8 x 16 pixels, for the
+// terminal. A cell whose pixels form a font glyph in two colours shows that
+// glyph's character; text drawn off the grid (the status line at y 3-18,
+// centred titles at half cells, the 14- and 8-pixel fonts) is shown in the
+// cell nearest to where it was drawn; every other cell shows the colour that
+// covers most of it or the block element (halves, quadrants, eighths) that
+// matches it best.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/screen.hh"
+
+namespace vellux::platform {
+
+constexpr int cell_columns = 80;
+constexpr int cell_rows = 30;
+
+struct TerminalCell {
+  char32_t ch = U' ';
+  uint8_t fg = 0, bg = 0;  // palette indices
+  bool bold = false;
+  bool underline = false;  // the insert cursor's bar under a character
+  bool operator==(const TerminalCell&) const = default;
+};
+
+using CellGrid = std::array<TerminalCell, cell_columns * cell_rows>;
+
+// Works the cells out from the pixels, again only near the cells whose pixels
+// changed since the last update.
+class CellPicture {
+ public:
+  const CellGrid& update(const uint8_t (&pixels)[screen_height][screen_width]);
+  // Forgets the last screen: the next update works out every cell.
+  void reset() { valid_ = false; }
+
+  // What a cell was found to be (for the tests and the benchmark).
+  enum class Kind : uint8_t { uniform, glyph, underlined, placed, block };
+  Kind kind(int column, int row) const { return chosen_[row * cell_columns + column].kind; }
+
+ private:
+  // A glyph and where it stands.
+  struct Glyph {
+    Kind kind = Kind::uniform;
+    uint8_t code = 0, fg = 0, bg = 0;
+    bool bold = false;
+    int16_t x = 0, y = 0;  // top left pixel
+    uint8_t height = 16;
+    int16_t score = 0;     // how much of the pixels it explains
+    bool operator==(const Glyph&) const = default;
+  };
+  // What the pixels around a cell hold: the cell itself as a glyph or one
+  // colour, or the best few glyphs off the grid whose nearest cell it is.
+  struct Found {
+    Glyph on_grid;
+    static constexpr int most = 8;
+    Glyph off_grid[most];
+    int count = 0;
+    bool operator==(const Found& o) const {
+      if (!(on_grid == o.on_grid) || count != o.count) return false;
+      for (int i = 0; i < count; ++i)
+        if (!(off_grid[i] == o.off_grid[i])) return false;
+      return true;
+    }
+  };
+  void find(const uint8_t (&pixels)[screen_height][screen_width], int column, int row);
+  void choose(int column, int row);
+  int weight(int index, const Glyph& g) const;
+  template <typename F>
+  void each_glyph(int index, F&& f) const;
+  void render(const uint8_t (&pixels)[screen_height][screen_width], int column, int row);
+
+  std::vector<uint8_t> previous_;
+  std::array<Found, cell_columns * cell_rows> found_;
+  std::array<Glyph, cell_columns * cell_rows> chosen_;
+  CellGrid cells_;
+  bool valid_ = false;
+};
+
+// The 80 x 25 text screen of mode 3, in the top rows of the grid.
+void text_screen_cells(const Screen& s, CellGrid& cells);
+
+}  // namespace vellux::platform

@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The terminal host for real: VELLUX started by a shell in an 80 x 30 tmux
+# pane, driven with send-keys (and raw mouse reports), read back with
+# capture-pane and the pane's own flags.
+#
+#   terminal_tmux.sh VELLUX_BINARY SCRATCH_DIR
+#
+# Each block below starts the editor, checks one behaviour and sees the pane
+# back at its shell with the terminal restored. A scenario that types text
+# and saves it is one more block of the same helpers:
+#   start_editor; type_text "..."; press C-w; wait_for "<title of the selector>";
+#   type_text "$work/out.txt"; press Enter; ...; expect_bytes "$work/out.txt" '...\r\n'
+set -euo pipefail
+
+vellux=$(realpath "$1")
+scratch=$2
+command -v tmux >/dev/null || { echo "terminal_tmux: tmux is missing (scripts/install-deps.sh)" >&2; exit 1; }
+mkdir -p "$scratch"
+work=$(mktemp -d "$scratch/terminal_tmux.XXXXXX")
+socket="$work/tmux.socket"
+
+t() { tmux -S "$socket" -f /dev/null "$@"; }
+# Only the server of this test is ended, by its own socket.
+trap 't kill-server 2>/dev/null || true' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "---- the pane ----" >&2
+  t capture-pane -p -t vt >&2 || true
+  echo "------------------" >&2
+  exit 1
+}
+
+pane() { t capture-pane -p -t vt; }
+flag() { t display -p -t vt "#{$1}"; }
+
+# Waits until the pane shows TEXT (fixed string), or fails after 10 s.
+wait_for() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the pane never showed '$1'"
+}
+
+wait_gone() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    pane | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "the pane still shows '$1'"
+}
+
+press() { t send-keys -t vt "$@"; }
+type_text() { t send-keys -t vt -l -- "$1"; }
+# A raw SGR mouse report at a 1-based column and row: press, then release.
+click() {
+  t send-keys -t vt -l $'\e[<0;'"$1;$2M"
+  sleep 0.2
+  t send-keys -t vt -l $'\e[<0;'"$1;$2m"
+}
+
+# The file holds exactly the bytes of a printf format.
+expect_bytes() {
+  cmp -s "$1" <(printf "$2") || fail "$1 does not hold the expected bytes: $(od -c "$1" | head -5)"
+}
+
+# The editor's process, the child of the pane's shell (from /proc, so that
+# nothing beyond bash and coreutils is needed).
+editor_pid() {
+  local shell stat pid rest
+  shell=$(flag pane_pid)
+  for stat in /proc/[0-9]*/stat; do
+    read -r pid rest <"$stat" 2>/dev/null || continue
+    rest=${rest##*) }  # past the command name, which may hold blanks
+    [[ ${rest#* } == "$shell "* ]] && { echo "$pid"; return; }
+  done
+  fail "no editor process under the shell $shell"
+}
+
+# Starts the editor with ARGS and waits for its menu bar and status line.
+# F12 means nothing to the editor: it closes the about box when one is shown.
+start_editor() {
+  press "clear; VELLUX_DISPLAY=terminal $vellux $*; echo \"exit=\$?\"" Enter
+  wait_for "Line:"
+  sleep 0.3
+  press F12
+  sleep 0.3
+}
+
+# The editor has ended with the exit code and the terminal is as before.
+expect_shell_back() {
+  wait_for "exit=$1"
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [[ $(flag pane_current_command) == bash ]] && break
+    sleep 0.1
+  done
+  [[ $(flag alternate_on) == 0 ]] || fail "the pane is still on the alternate screen"
+  [[ $(flag cursor_flag) == 1 ]] || fail "the cursor is still hidden"
+  [[ $(flag mouse_any_flag) == 0 && $(flag mouse_button_flag) == 0 && $(flag mouse_sgr_flag) == 0 ]] ||
+    fail "mouse reports are still on"
+  press "clear; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|opost)' | tr '\n' ' '; echo" Enter
+  wait_for "icanon"
+  pane | grep -qE -- '(^| )-(icanon|echo|isig|icrnl|opost)( |$)' && fail "the terminal is left in raw mode"
+  press "clear" Enter
+  sleep 0.2
+}
+
+t new-session -d -s vt -x 80 -y 30 "cd '$work' && PS1='$ ' HOME='$work' bash --norc --noprofile"
+t set -s extended-keys on
+wait_for '$'
+
+echo "1. the picture: menu titles and status line"
+start_editor
+screen=$(pane)
+for word in File Block Text Tools Utilities Help "Line:" "Col:"; do
+  grep -qF -- "$word" <<<"$screen" || fail "no '$word' on the screen"
+done
+[[ $(flag alternate_on) == 1 && $(flag cursor_flag) == 0 ]] || fail "no alternate screen or a visible cursor"
+[[ $(flag mouse_any_flag) == 1 && $(flag mouse_sgr_flag) == 1 ]] || fail "no SGR mouse reports with motion"
+
+echo "2. Esc ends the program and the pane is back at its shell"
+press Escape
+expect_shell_back 0
+
+echo "3. keys and the mouse reach the editor: an alert closed by Enter, then by a click"
+start_editor missing.txt
+wait_for "not found!"
+press Enter
+wait_gone "not found!"
+press Escape
+expect_shell_back 0
+start_editor missing.txt
+wait_for "not found!"
+row=$(pane | grep -nF "OK!" | head -1 | cut -d: -f1)
+column=$(pane | sed -n "${row}p" | sed 's/OK!.*//' | LC_ALL=C.UTF-8 wc -m)
+click "$column" "$row"
+wait_gone "not found!"
+press Escape
+expect_shell_back 0
+
+echo "4. Ctrl+Z suspends and fg brings the picture back"
+start_editor
+press C-z
+wait_for "Stopped"
+[[ $(flag alternate_on) == 0 && $(flag cursor_flag) == 1 ]] || fail "the terminal was not given back on Ctrl+Z"
+press "clear; fg; echo \"exit=\$?\"" Enter
+wait_for "Line:"
+[[ $(flag alternate_on) == 1 ]] || fail "the picture did not come back"
+press Escape
+expect_shell_back 0
+
+echo "5. a window smaller than 80 x 30 asks to be enlarged; a resize repaints"
+start_editor
+t resize-window -t vt -x 70 -y 20
+wait_for "Please enlarge the terminal"
+t resize-window -t vt -x 80 -y 30
+wait_for "Line:"
+wait_gone "Please enlarge"
+press Escape
+expect_shell_back 0
+
+echo "6. SIGTERM ends the editor with the terminal restored"
+start_editor
+kill -TERM "$(editor_pid)"
+expect_shell_back 143
+
+echo "7. a crash signal restores the terminal and still ends the program"
+press "ulimit -c 0" Enter
+start_editor
+kill -SEGV "$(editor_pid)"
+wait_for "exit="
+pane | grep -qF "exit=0" && fail "a crash ended with exit code 0"
+code=$(pane | grep -o 'exit=[0-9]*' | tail -1 | cut -d= -f2)
+expect_shell_back "$code"
+
+echo "terminal_tmux: all passed"

@@ -1,0 +1,177 @@
+// Terminal frames: only changed cells are sent, and what is sent rebuilds the
+// cells on a terminal.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.hh"
+#include "platform/screen.hh"
+#include "platform/terminal_frame.hh"
+
+namespace vellux::platform {
+namespace {
+
+// Just enough of a terminal to replay frames: cursor position, forward
+// moves, the SGR codes the writer uses, UTF-8 characters; no wrapping.
+struct Terminal {
+  struct Cell {
+    char32_t ch = U'?';
+    uint32_t fg = 1, bg = 1;
+    bool bold = false, underline = false;
+  };
+  std::vector<Cell> cells = std::vector<Cell>(cell_columns * cell_rows);
+  int row = 0, column = 0;
+  Cell pen;
+
+  void feed(const std::string& bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+      if (bytes[at] == '\x1b') {
+        ASSERT_LT(at + 1, bytes.size());
+        ASSERT_EQ(bytes[at + 1], '[');
+        size_t end = at + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        ASSERT_LT(end, bytes.size());
+        std::vector<long> p;
+        std::string digits;
+        for (size_t i = at + 2; i <= end; ++i) {
+          if (bytes[i] >= '0' && bytes[i] <= '9') {
+            digits += bytes[i];
+          } else {
+            p.push_back(digits.empty() ? 0 : std::stol(digits));
+            digits.clear();
+          }
+        }
+        const char final = bytes[end];
+        if (final == 'H') {
+          row = static_cast<int>(p[0]) - 1;
+          column = static_cast<int>(p[1]) - 1;
+        } else if (final == 'C') {
+          column += static_cast<int>(p[0] ? p[0] : 1);
+        } else if (final == 'm') {
+          for (size_t i = 0; i < p.size(); ++i) {
+            if (p[i] == 0) pen = Cell{};
+            else if (p[i] == 1) pen.bold = true;
+            else if (p[i] == 22) pen.bold = false;
+            else if (p[i] == 4) pen.underline = true;
+            else if (p[i] == 24) pen.underline = false;
+            else if ((p[i] == 38 || p[i] == 48) && p[i + 1] == 2) {
+              const uint32_t rgb = static_cast<uint32_t>(p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]);
+              (p[i] == 38 ? pen.fg : pen.bg) = rgb;
+              i += 4;
+            } else {
+              ADD_FAILURE() << "SGR " << p[i];
+            }
+          }
+        } else {
+          ADD_FAILURE() << "final " << final;
+        }
+        at = end + 1;
+        continue;
+      }
+      const char32_t c = next_utf8(bytes, at);
+      ASSERT_GE(row, 0);
+      ASSERT_LT(row, cell_rows);
+      ASSERT_GE(column, 0);
+      ASSERT_LT(column, cell_columns);
+      Cell& cell = cells[row * cell_columns + column];
+      cell = pen;
+      cell.ch = c;
+      if (column < cell_columns - 1) ++column;
+    }
+  }
+
+  bool shows(const CellGrid& grid, const Palette& palette) const {
+    for (int i = 0; i < cell_columns * cell_rows; ++i) {
+      const Cell& c = cells[i];
+      const TerminalCell& g = grid[i];
+      // A blank shows no ink, whatever its foreground.
+      const bool ink = g.ch != U' ' || g.underline;
+      if (c.ch != g.ch || c.bg != palette[g.bg] || c.underline != g.underline ||
+          (ink && (c.fg != palette[g.fg] || c.bold != g.bold)))
+        return false;
+    }
+    return true;
+  }
+};
+
+Palette standard_palette() {
+  set_video_mode(mode_graphics);
+  return dac_palette();
+}
+
+TEST(TerminalFrame, AnUnchangedScreenSendsNothingAndOneChangeOnlyThatCell) {
+  const Palette palette = standard_palette();
+  EXPECT_EQ(palette[1], 0x0000AAu);
+  EXPECT_EQ(palette[15], 0xFFFFFFu);
+  CellGrid cells;
+  for (TerminalCell& c : cells) c = {U' ', 0, 8};
+  FrameWriter writer;
+  std::string first;
+  writer.write(cells, palette, first);
+  EXPECT_LT(first.size(), 3000u);
+  std::string again;
+  writer.write(cells, palette, again);
+  EXPECT_EQ(again, "");
+
+  cells[10 * cell_columns + 5] = {U'x', 0, 8};
+  std::string one;
+  writer.write(cells, palette, one);
+  EXPECT_EQ(one, "\x1b[11;6Hx");
+
+  // Two changes close together: the cell between is written again.
+  cells[10 * cell_columns + 6] = {U'y', 0, 8};
+  cells[10 * cell_columns + 8] = {U'\u00e9', 0, 8};
+  std::string two;
+  writer.write(cells, palette, two);
+  EXPECT_EQ(two, "y \u00e9");  // the cursor stood after the x
+
+  // A new colour: only the colour that changed is given.
+  cells[0] = {U'A', 15, 8};
+  std::string coloured;
+  writer.write(cells, palette, coloured);
+  EXPECT_EQ(coloured, "\x1b[1;1H\x1b[38;2;255;255;255mA");
+}
+
+TEST(TerminalFrame, WhatIsSentRebuildsTheCells) {
+  const Palette palette = standard_palette();
+  std::mt19937 random(3);
+  const char32_t chars[] = {U'a', U' ', U'\u2584', U'\u263a', U'\u2302', U'Z', U'\u00e9'};
+  CellGrid cells;
+  FrameWriter writer;
+  Terminal terminal;
+  for (int round = 0; round < 30; ++round) {
+    const int changes = round == 0 ? 2400 : static_cast<int>(random() % 40);
+    for (int k = 0; k < changes; ++k) {
+      TerminalCell& c = cells[round == 0 ? k : random() % cells.size()];
+      c.ch = chars[random() % std::size(chars)];
+      c.fg = static_cast<uint8_t>(random() % 16);
+      c.bg = static_cast<uint8_t>(random() % 16);
+      c.bold = random() % 4 == 0;
+      c.underline = random() % 5 == 0;
+    }
+    std::string frame;
+    writer.write(cells, palette, frame);
+    terminal.feed(frame);
+    ASSERT_TRUE(terminal.shows(cells, palette)) << "round " << round;
+  }
+  // A changed palette sends every cell again in its new colour.
+  write_dac(0, 63, 0, 0);
+  const Palette red = dac_palette();
+  std::string frame;
+  writer.write(cells, red, frame);
+  terminal.feed(frame);
+  EXPECT_TRUE(terminal.shows(cells, red));
+  // After the terminal was cleared, everything is sent.
+  writer.invalidate();
+  Terminal cleared;
+  frame.clear();
+  writer.write(cells, red, frame);
+  cleared.feed(frame);
+  EXPECT_TRUE(cleared.shows(cells, red));
+}
+
+}  // namespace
+}  // namespace vellux::platform

@@ -1,0 +1,250 @@
+// The screen as terminal cells: text on and off the 8 x 16 grid, the cursor,
+// block elements, and the incremental update.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "core/menu.hh"
+#include "core/startup.hh"
+#include "platform/codepage.hh"
+#include "platform/console.hh"
+#include "platform/dos.hh"
+#include "platform/headless.hh"
+#include "platform/host.hh"
+#include "platform/screen.hh"
+#include "platform/terminal_picture.hh"
+#include "screen/window.hh"
+#include "text/buffer.hh"
+#include "text/modes.hh"
+
+namespace vellux::platform {
+namespace {
+
+class TerminalPicture : public testing::Test {
+ protected:
+  void SetUp() override {
+    set_video_mode(mode_graphics);
+    set_font_height(16);
+    set_bold(false);
+    set_write_mode(WriteMode::replace);
+  }
+
+  const CellGrid& picture() { return fresh_.update(screen.pixels); }
+  const TerminalCell& cell(int column, int row) { return picture()[row * cell_columns + column]; }
+
+  // Whether a cell shows `ch` in fg on bg, or, the same to the eye, the
+  // complementary half block in the other colours.
+  bool shows(int column, int row, char32_t ch, int fg, int bg) {
+    const TerminalCell& c = cell(column, row);
+    if (c.ch == ch && c.fg == fg && c.bg == bg) return true;
+    const char32_t other = ch == U'\u258C' ? U'\u2590' : ch == U'\u2584' ? U'\u2580' : 0;
+    return c.ch == other && c.fg == bg && c.bg == fg;
+  }
+
+  // The characters of a row from `column`, as UTF-8.
+  std::string text(int row, int column, int count) {
+    const CellGrid& cells = picture();
+    std::string out;
+    for (int c = column; c < column + count; ++c) append_utf8(out, cells[row * cell_columns + c].ch);
+    return out;
+  }
+
+  CellPicture fresh_;
+};
+
+TEST_F(TerminalPicture, TextOnTheGridIsItsCharacters) {
+  set_colours(14, 1);
+  draw_text(8, 15, "File Block");
+  set_colours(0, 8);
+  draw_text(0, 16 * 5 + 15, "\x7f" "caf\x82 \x10\xb0\xdb\xc4");
+  EXPECT_EQ(text(0, 1, 10), "File Block");
+  EXPECT_EQ(cell(1, 0).fg, 14);
+  EXPECT_EQ(cell(1, 0).bg, 1);
+  EXPECT_EQ(cell(5, 0).bg, 1);  // the blank between
+  EXPECT_EQ(text(5, 0, 10), "\u2302caf\u00e9 \u25ba\u2591 \u2500");
+  EXPECT_EQ(cell(8, 5).bg, 0);  // the full block is a cell of its colour
+}
+
+TEST_F(TerminalPicture, TextOffTheGridGoesToTheNearestCell) {
+  // The status line: one row lower than the grid by 3 pixels, the numbers at
+  // half cells.
+  set_foreground(1);
+  fill_rect(0, 0, 639, 19);
+  set_colours(4, 1);
+  draw_text(432, 18, "      Line:        Col:   ");
+  set_foreground(15);
+  draw_text(524, 18, "12");
+  draw_text(620, 18, "7");
+  EXPECT_EQ(text(0, 54, 26), "      Line: 12     Col: 7 ");
+  EXPECT_EQ(cell(60, 0).fg, 4);
+  EXPECT_EQ(cell(66, 0).fg, 15);
+  EXPECT_EQ(cell(66, 0).bg, 1);
+  // No part of the letters is left in the row below.
+  for (int c = 54; c < 80; ++c) EXPECT_FALSE(cell(c, 1).ch >= U'0' && cell(c, 1).ch <= U'z') << c;
+
+  // A centred bold title at a half cell, a 14-pixel and an 8-pixel line.
+  set_colours(4, 9);
+  set_bold(true);
+  draw_text(276, 140, "VELLUX v4.0");
+  set_bold(false);
+  set_font_height(14);
+  set_foreground(1);
+  draw_text(268, 160, "a TEXT EDITOR");
+  set_font_height(8);
+  set_foreground(0);
+  draw_text(252, 180, "[max.lines: 9876]");
+  EXPECT_EQ(text(8, 35, 11), "VELLUX v4.0");
+  EXPECT_TRUE(cell(35, 8).bold);
+  EXPECT_EQ(text(9, 34, 13), "a TEXT EDITOR");
+  EXPECT_FALSE(cell(34, 9).bold);
+  EXPECT_EQ(text(11, 32, 17), "[max.lines: 9876]");
+  // The last quote's ink lies in the cell before the one nearest to it, which
+  // is all paper.
+  set_foreground(12);
+  fill_rect(200, 300, 440, 340);
+  set_colours(0, 12);
+  set_font_height(16);
+  draw_text(300, 325, "'ab'");
+  EXPECT_EQ(text(19, 37, 6), " 'ab' ");
+  EXPECT_EQ(cell(32, 11).fg, 0);
+  EXPECT_EQ(cell(32, 11).bg, 9);
+}
+
+TEST_F(TerminalPicture, TheCursorShows) {
+  set_colours(0, 8);
+  draw_text(0, 47, "ab ");
+  set_write_mode(WriteMode::exclusive_or);
+  set_foreground(8);
+  fill_rect(0, 32, 7, 47);  // overwrite mode: the whole cell
+  fill_rect(8, 46, 15, 47);  // insert mode: the bottom two rows
+  fill_rect(16, 46, 23, 47);  // insert mode after the end of the line
+  set_write_mode(WriteMode::replace);
+  EXPECT_EQ(cell(0, 2).ch, U'a');
+  EXPECT_EQ(cell(0, 2).fg, 8);
+  EXPECT_EQ(cell(0, 2).bg, 0);
+  EXPECT_EQ(cell(1, 2).ch, U'b');
+  EXPECT_TRUE(cell(1, 2).underline);
+  EXPECT_EQ(cell(1, 2).fg, 0);
+  EXPECT_EQ(cell(2, 2).ch, U'\u2581');  // lower one-eighth block
+  EXPECT_EQ(cell(2, 2).fg, 0);
+  EXPECT_EQ(cell(2, 2).bg, 8);
+
+  // A character with a descender: the bar is exclusive-or the glyph.
+  set_colours(0, 8);
+  draw_text(0, 63, "g");
+  set_write_mode(WriteMode::exclusive_or);
+  set_foreground(8);
+  fill_rect(0, 62, 7, 63);
+  set_write_mode(WriteMode::replace);
+  EXPECT_EQ(cell(0, 3).ch, U'g');
+  EXPECT_TRUE(cell(0, 3).underline);
+}
+
+TEST_F(TerminalPicture, OtherCellsShowColoursAndBlockElements) {
+  set_foreground(4);
+  fill_rect(0, 0, 3, 15);  // left half
+  fill_rect(8, 24, 15, 31);  // lower half of (1, 1)
+  fill_rect(16, 0, 19, 7);  // upper left quadrant
+  fill_rect(24, 4, 31, 15);  // lower three quarters
+  fill_rect(32, 0, 37, 14);  // almost all of the cell
+  EXPECT_TRUE(shows(0, 0, U'\u258C', 4, 0));
+  EXPECT_TRUE(shows(1, 1, U'\u2584', 4, 0));
+  EXPECT_TRUE(shows(2, 0, U'\u2598', 4, 0));
+  EXPECT_TRUE(shows(3, 0, U'\u2586', 4, 0));
+  EXPECT_TRUE(shows(4, 0, U'\u258A', 4, 0));  // left three quarters
+  // Noise without a shape: the colour that covers most.
+  for (int y = 48; y < 64; ++y)
+    for (int x = 0; x < 8; ++x) put_pixel(x, y, (x * 7 + y * 3) % 5 == 0 ? 12 : 2);
+  EXPECT_EQ(cell(0, 3).ch, U' ');
+  EXPECT_EQ(cell(0, 3).bg, 2);
+}
+
+TEST_F(TerminalPicture, ThinLinesAreBoxDrawing) {
+  clear_screen(8);
+  set_foreground(15);
+  draw_line(0, 7, 7, 7);      // across the middle of (0, 0)
+  draw_line(11, 16, 11, 31);  // down (1, 1)
+  draw_line(20, 40, 31, 40);  // a corner in (2, 2): right and down from (20, 40)
+  draw_line(20, 40, 20, 47);
+  draw_line(32, 1, 39, 1);    // along the top of (4, 0)
+  for (int x = 40; x < 48; x += 2) put_pixel(x, 8, 15);  // dotted, in (5, 0)
+  EXPECT_EQ(cell(0, 0).ch, U'\u2500');
+  EXPECT_EQ(cell(0, 0).fg, 15);
+  EXPECT_EQ(cell(0, 0).bg, 8);
+  EXPECT_EQ(cell(1, 1).ch, U'\u2502');
+  EXPECT_EQ(cell(2, 2).ch, U'\u250C');
+  EXPECT_EQ(cell(4, 0).ch, U'\u2594');
+  EXPECT_EQ(cell(5, 0).ch, U'\u2508');
+}
+
+TEST_F(TerminalPicture, TextCrossedByTheDottedDragRectangleStaysLegible) {
+  clear_screen(8);
+  set_colours(0, 8);
+  draw_text(0, 47, "brown fox");
+  draw_text(0, 63, "jumps");
+  set_write_mode(WriteMode::exclusive_or);
+  for (int x = 1; x < 72; x += 2) put_pixel(x, 37, 15);  // across the first row
+  for (int y = 48; y < 64; y += 2) put_pixel(19, y, 15);  // down through the "m"
+  set_write_mode(WriteMode::replace);
+  EXPECT_EQ(text(2, 0, 9), "brown\u2508fox");
+  EXPECT_EQ(text(3, 0, 5), "jumps");
+  EXPECT_EQ(cell(0, 2).fg, 0);
+  EXPECT_EQ(cell(0, 2).bg, 8);
+}
+
+TEST_F(TerminalPicture, OnlyCellsNearAChangeAreWorkedOutAgainAndTheResultIsTheSame) {
+  std::mt19937 random(7);
+  CellPicture incremental;
+  incremental.update(screen.pixels);
+  set_colours(0, 8);
+  for (int step = 0; step < 60; ++step) {
+    const int x = static_cast<int>(random() % 600), y = static_cast<int>(random() % 460) + 16;
+    switch (step % 4) {
+      case 0: draw_text(x, y, "Hello"); break;
+      case 1: draw_text(x - x % 8, y - y % 16 + 15, "on grid"); break;
+      case 2: set_foreground(static_cast<int>(random() % 16)); fill_rect(x, y - 16, x + 20, y); break;
+      case 3: set_foreground(static_cast<int>(random() % 16)); draw_line(x, y, x + 30, y - 10); break;
+    }
+    const CellGrid& a = incremental.update(screen.pixels);
+    CellPicture again;
+    const CellGrid& b = again.update(screen.pixels);
+    ASSERT_TRUE(a == b) << "step " << step;
+  }
+}
+
+TEST_F(TerminalPicture, TheTextScreenOfMode3) {
+  set_video_mode(mode_text);
+  screen.text_chars[24][79] = 'Z';
+  screen.text_attrs[24][79] = 0x1E;
+  CellGrid cells;
+  text_screen_cells(screen, cells);
+  EXPECT_EQ(cells[24 * cell_columns + 79].ch, U'Z');
+  EXPECT_EQ(cells[24 * cell_columns + 79].fg, 14);
+  EXPECT_EQ(cells[24 * cell_columns + 79].bg, 1);
+  EXPECT_EQ(cells[29 * cell_columns].ch, U' ');
+}
+
+TEST_F(TerminalPicture, TheEditorsStartScreen) {
+  std::string error;
+  if (!has_host()) set_host(make_script_host("", "picture", error));
+  select_video_mode(mode_graphics);
+  initialise();
+  console_clear();
+  read_menu();
+  install_menu();
+  text_lines.set(1, "Hello, world");
+  lines_used = 2;
+  redraw_window();
+  const std::string top = text(0, 0, 80);
+  for (const char* title : {"File", "Block", "Text", "Tools", "Utilities", "Help", "Line: 1", "Col: 1"})
+    EXPECT_NE(top.find(title), std::string::npos) << title << " in " << top;
+  EXPECT_EQ(text(2, 0, 13), "Hello, world\u2302");
+  EXPECT_EQ(cell(0, 2).fg, 8);  // the cursor over the H
+  EXPECT_EQ(cell(0, 2).bg, 0);
+  EXPECT_EQ(cell(1, 2).fg, 0);
+  EXPECT_EQ(cell(1, 2).bg, 8);
+}
+
+}  // namespace
+}  // namespace vellux::platform
