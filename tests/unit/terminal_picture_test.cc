@@ -236,7 +236,9 @@ TEST_F(TerminalPicture, TheEditorsStartScreen) {
   text_lines.set(1, "Hello, world");
   lines_used = 2;
   redraw_window();
-  const std::string top = text(0, 0, 80);
+  // The bar's light top edge shows as an upper eighth block between words.
+  std::string top = text(0, 0, 80);
+  for (size_t at; (at = top.find("\u2594")) != std::string::npos;) top.replace(at, 3, " ");
   for (const char* title : {"File", "Block", "Text", "Tools", "Utilities", "Help", "Line: 1", "Col: 1"})
     EXPECT_NE(top.find(title), std::string::npos) << title << " in " << top;
   EXPECT_EQ(text(2, 0, 13), "Hello, world\u2302");
