@@ -6,10 +6,7 @@
 #   terminal_tmux.sh VELLUX_BINARY SCRATCH_DIR
 #
 # Each block below starts the editor, checks one behaviour and sees the pane
-# back at its shell with the terminal restored. A scenario that types text
-# and saves it is one more block of the same helpers:
-#   start_editor; type_text "..."; press C-w; wait_for "<title of the selector>";
-#   type_text "$work/out.txt"; press Enter; ...; expect_bytes "$work/out.txt" '...\r\n'
+# back at its shell with the terminal restored.
 set -euo pipefail
 
 vellux=$(realpath "$1")
@@ -176,5 +173,24 @@ wait_for "exit="
 pane | grep -qF "exit=0" && fail "a crash ended with exit code 0"
 code=$(pane | grep -o 'exit=[0-9]*' | tail -1 | cut -d= -f2)
 expect_shell_back "$code"
+
+echo "8. typed text saved through the file selector with Ctrl+W"
+start_editor
+type_text "Hello tmux"
+press Enter
+type_text "second line"
+wait_for "second line"
+press C-w
+wait_for "Save File"
+press Tab
+type_text "$work/out.txt"
+press Enter
+wait_for "Completed"
+wait_gone "Completed"
+expect_bytes "$work/out.txt" 'Hello tmux\r\nsecond line\r\n'
+press Escape
+wait_for "Data in memory!"
+press n
+expect_shell_back 0
 
 echo "terminal_tmux: all passed"
