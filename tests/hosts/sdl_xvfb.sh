@@ -3,7 +3,8 @@
 # xdotool: its picture (scale, nearest-neighbour pixels, centring after a
 # resize, full screen), an idle editor that uses no CPU, and the ways out: Esc,
 # Ctrl+Q, Alt + keypad 5 4 (character 54, the Quit item) and the window's close
-# button, each ending with exit code 0 and the exit line in the log.
+# button, each ending with exit code 0 and the exit line in the log; typed text
+# saved through the file selector.
 #   $1  the vellux binary     $2  a scratch directory
 set -uo pipefail
 
@@ -147,6 +148,26 @@ if start picture; then
 fi
 
 if start ctrl_q; then finish_with key ctrl+q; fi
+
+# Typed text reaches the editor and is saved through the file selector.
+if start typing; then
+  xdotool windowfocus --sync "$wid"
+  xdotool key space  # the about box
+  xdotool type --delay 15 "Hello window"
+  xdotool key Return
+  xdotool type --delay 15 "second line"
+  xdotool key ctrl+w
+  sleep 0.5
+  xdotool key Tab
+  xdotool type --delay 15 "$scratch/typed.txt"
+  xdotool key Return
+  for _ in $(seq 50); do [[ -s $scratch/typed.txt ]] && break; sleep 0.1; done
+  sleep 1.5  # "Completed" stays a second
+  if ! cmp -s "$scratch/typed.txt" <(printf 'Hello window\r\nsecond line\r\n'); then
+    fail "typing: the saved file holds $(od -c "$scratch/typed.txt" 2>&1 | head -3)"
+  fi
+  finish_with key Escape n  # the quit question: No save
+fi
 
 # Alt held, keypad 5 (KP_Begin) and 4 (KP_Left) whatever Num Lock is, Alt let go.
 if start alt_numpad; then finish_with keydown Alt_L key KP_Begin key KP_Left keyup Alt_L; fi
