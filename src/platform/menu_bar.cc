@@ -72,25 +72,6 @@ MenuRect frame_of(const Menu& m) {
   return {x1, menu_top, std::min(x1 + width - 1, screen_width - 1), menu_top + 2 + height + 1};
 }
 
-// The drawing state of the editor, kept across the menu's own drawing.
-struct SavedDrawing {
-  SavedDrawing()
-      : fg(foreground()), bg(background()), font(font_height()), bold_on(bold()), mode(write_mode()) {
-    set_write_mode(WriteMode::replace);
-    set_bold(false);
-    set_font_height(16);
-  }
-  ~SavedDrawing() {
-    set_colours(fg, bg);
-    set_font_height(font);
-    set_bold(bold_on);
-    set_write_mode(mode);
-  }
-  int fg, bg, font;
-  bool bold_on;
-  WriteMode mode;
-};
-
 // A label with its hot key underlined; y is the bottom pixel row of the cells.
 void draw_label(int x, int y, const MenuLabel& label, UiColour colours) {
   set_colours(colours.fg, colours.bg);
@@ -296,7 +277,7 @@ bool menu_installed() { return installed; }
 
 void menu_draw() {
   if (!installed) return;
-  SavedDrawing saved;
+  const SavedDrawingState saved;
   const UiColour bar = ui_colour_table[0], edge = ui_colour_table[4];
   set_foreground(bar.bg);
   fill_rect(0, 0, screen_width - 1, bar_bottom);
@@ -322,7 +303,7 @@ int menu_open(int title, bool from_keyboard) {
   if (!installed) return -1;
   const int first = menu_of_title(title);
   if (first < 0) return -1;
-  SavedDrawing saved;
+  const SavedDrawingState saved;
   int choice = -1;
   {
     OpenMenu open(first, from_keyboard ? next_item(menus[first], -1, 1) : -1);
