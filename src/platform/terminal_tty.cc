@@ -31,20 +31,23 @@ size_t leave_length = 0;
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction previous_crash[std::size(crash_signals)];
 
-void write_raw(const char* p, size_t n) {
+// Async-signal-safe. A terminal that takes nothing for 100 ms is given up
+// on unless `patient`: the way out must never hang on it.
+bool write_raw(const char* p, size_t n, bool patient = false) {
   while (n) {
     const ssize_t done = ::write(out_fd, p, n);
     if (done < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
         pollfd w{out_fd, POLLOUT, 0};
-        if (::poll(&w, 1, 100) > 0) continue;
+        if (::poll(&w, 1, 100) > 0 || patient) continue;
       }
-      return;
+      return false;
     }
     p += done;
     n -= static_cast<size_t>(done);
   }
+  return true;
 }
 
 // Async-signal-safe: writes and tcsetattr only.
@@ -197,23 +200,7 @@ unsigned char tty_erase_char() { return original.c_cc[VERASE]; }
 
 bool tty_write(std::string_view bytes) {
   HoldSignals hold;
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  while (n) {
-    const ssize_t done = ::write(out_fd, p, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd w{out_fd, POLLOUT, 0};
-        ::poll(&w, 1, 100);
-        continue;
-      }
-      return false;
-    }
-    p += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
+  return write_raw(bytes.data(), bytes.size(), true);
 }
 
 bool tty_size(int& columns, int& rows, int& width_px, int& height_px) {
