@@ -160,10 +160,15 @@ wait_gone "Please enlarge"
 press Escape
 expect_shell_back 0
 
-echo "6. SIGTERM ends the editor with the terminal restored"
+echo "6. SIGTERM ends the editor with the terminal restored and the text saved"
+rm -f "$work/vellux.save"
 start_editor
+type_text "keep me"
+wait_for "keep me"
 kill -TERM "$(editor_pid)"
 expect_shell_back 143
+expect_bytes "$work/vellux.save" 'keep me\r\n'
+rm -f "$work/vellux.save"
 
 echo "7. a crash signal restores the terminal and still ends the program"
 press "ulimit -c 0" Enter
