@@ -10,8 +10,7 @@ bool case_sensitive = false;
 bool match_found = false;
 int32_t match_count = 0;
 
-// Goto, find and replace come with their own work.
-void goto_command() {}
+// Find and replace come with their own work.
 void find_command() {}
 void replace_command() {}
 

@@ -8,8 +8,8 @@ namespace vellux {
 
 extern std::string goto_page_input;  // the last text of the page field
 extern std::string goto_line_input;  // the last text of the line field
-extern std::string find_text;        // the search string
-extern std::string replace_text;     // the replacement string
+extern std::string find_text;        // the search string; folded after a search without case
+extern std::string replace_text;     // the replacement string, never folded
 extern bool case_sensitive;          // the last case question was answered Yes
 extern bool match_found;             // the last search found an occurrence
 extern int32_t match_count;          // successful search steps since the last not-found alert
