@@ -20,6 +20,7 @@ std::unique_ptr<Host> current;
 void (*exit_hook)(int) = nullptr;
 
 using Clock = std::chrono::steady_clock;
+constexpr auto present_gap = std::chrono::milliseconds(16);  // about one display refresh
 Clock::time_point last_present;
 uint64_t presented_generation = ~0ull;
 
@@ -88,11 +89,13 @@ void present_if_due() {
   check_termination();
   if (screen.generation == presented_generation) return;
   auto now = Clock::now();
-  if (now - last_present < std::chrono::milliseconds(16)) return;
+  if (now - last_present < present_gap) return;
   last_present = now;
   presented_generation = screen.generation;
   host().present();
 }
+
+bool present_due() { return Clock::now() - last_present >= present_gap; }
 
 void set_exit_hook(void (*hook)(int)) { exit_hook = hook; }
 

@@ -65,6 +65,9 @@ HostOpening open_host(std::string& error);
 // Shows the screen when it changed and about 1/60 s has passed since it was
 // last shown; long work calls this so that its progress stays visible.
 void present_if_due();
+// True when present_if_due would show a changed screen now: long work that
+// redraws at every step draws only the steps that can be seen.
+bool present_due();
 
 // Ends the program: exit log line, host restored, process ended with `code`.
 [[noreturn]] void exit_program(int code);

@@ -10,10 +10,6 @@ bool case_sensitive = false;
 bool match_found = false;
 int32_t match_count = 0;
 
-// Find and replace come with their own work.
-void find_command() {}
-void replace_command() {}
-
 void reset_search_globals() {
   goto_page_input.clear();
   goto_line_input.clear();

@@ -18,6 +18,29 @@ void goto_command();     // Ctrl+G
 void find_command();     // Ctrl+F
 void replace_command();  // Ctrl+E
 
+// The case question, then the search field; the answers go to
+// case_sensitive and find_text.
+void ask_find_text();
+// One search step from the character after the cursor to the end of the text:
+// on an occurrence the cursor goes there and the window is redrawn, else the
+// not-found alert reports match_count and empties it.
+void find_next();
+// replace_text in place of the find_text-long occurrence at the cursor, with
+// the line-length question when the line would reach 80 characters.
+void replace_match();
+
+// While one is alive, the redraws of find_next and replace_match are drawn
+// only when a host could show them (about once a display refresh); the
+// screen is brought up to date before any alert and when it ends, so what
+// can be seen is always what drawing every step would show.
+class DrawnWhenShown {
+ public:
+  DrawnWhenShown();
+  ~DrawnWhenShown();
+  DrawnWhenShown(const DrawnWhenShown&) = delete;
+  DrawnWhenShown& operator=(const DrawnWhenShown&) = delete;
+};
+
 void reset_search_globals();
 
 }  // namespace vellux

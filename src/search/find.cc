@@ -1,0 +1,165 @@
+#include <algorithm>
+#include <string>
+
+#include "platform/host.hh"
+#include "platform/pointer.hh"
+#include "screen/alerts.hh"
+#include "screen/dialogs.hh"
+#include "screen/window.hh"
+#include "search/scan.hh"
+#include "search/search.hh"
+#include "text/buffer.hh"
+#include "text/fold.hh"
+#include "text/rows.hh"
+
+namespace vellux {
+
+namespace {
+
+constexpr int32_t string_limit = 44;  // characters of the search and replacement fields
+constexpr int32_t found_row = 15;     // the found line stands on the window's 13th row
+
+// The redraws a DrawnWhenShown has held back: the window as find_next draws
+// it, and the cursor line as replace_match draws it after that.
+enum class Held { nothing, window, window_and_line };
+int drawn_when_shown = 0;
+Held held = Held::nothing;
+
+bool hold_drawing() { return drawn_when_shown > 0 && !platform::present_due(); }
+
+// Draws what was held back. The full redraw and the cursor line drawn from
+// the present state give the very pixels the held-back steps would have left:
+// the full redraw covers every row, and only the cursor line changed since.
+void draw_held() {
+  if (held == Held::nothing) return;
+  const Held what = held;
+  held = Held::nothing;
+  redraw_window();
+  if (what == Held::window_and_line) {
+    redraw_cursor_line();
+    show_cursor();
+  }
+}
+
+void not_found_alert() {
+  draw_held();
+  show_alert(Sound::bell, 1, "||String not found! |Matches: " + std::to_string(match_count), 1, "_Abort");
+}
+
+}  // namespace
+
+DrawnWhenShown::DrawnWhenShown() { ++drawn_when_shown; }
+
+DrawnWhenShown::~DrawnWhenShown() {
+  if (--drawn_when_shown == 0) draw_held();
+}
+
+void ask_find_text() {
+  show_alert(Sound::attention, 2, "||Case sensitive? ", 2, "_Yes|_No");
+  case_sensitive = alert_choice == 1;
+  find_text = input_line("Find: ", find_text, string_limit);
+}
+
+void find_next() {
+  if (find_text.empty()) {
+    match_found = false;
+    sound_bell();
+    return;
+  }
+  match_found = true;
+  platform::set_pointer_shape(platform::pointer_busy);
+  if (!case_sensitive) find_text = upper_fold(find_text);
+  const LineScanner scanner(find_text, !case_sensitive);
+  // On the cursor line the search starts at the character after the cursor.
+  size_t from = static_cast<size_t>(std::max(cur_col, 0));
+  int32_t line = cur_line;
+  size_t at = LineScanner::none;
+  for (; line <= lines_used; ++line, from = 0) {
+    at = scanner.find(text_lines.view(line), from);
+    if (at != LineScanner::none) break;
+  }
+  platform::set_pointer_shape(platform::pointer_arrow);
+
+  if (at == LineScanner::none) {
+    match_found = false;
+    not_found_alert();
+    match_count = 0;
+    return;
+  }
+  ++match_count;
+  cur_col = static_cast<int32_t>(at) + 1;
+  cur_line = line;
+  cur_row = std::clamp(found_row, window_first_row, window_last_row);
+  cur_row = std::min(cur_row, cur_line + 2);
+  if (hold_drawing()) {
+    held = Held::window;
+  } else {
+    held = Held::nothing;
+    redraw_window();
+  }
+}
+
+void replace_match() {
+  if (!match_found) return;
+  const std::string line = text_lines.get(cur_line);
+  // The first cur_col - 1 characters, the replacement, and the line after the
+  // occurrence (nothing is removed for an empty search string).
+  const size_t head = std::min(static_cast<size_t>(cur_col - 1), line.size());
+  const size_t tail = std::min(head + find_text.size(), line.size());
+  std::string changed = line.substr(0, head) + replace_text + line.substr(tail);
+  if (changed.size() >= 80) {
+    draw_held();
+    show_alert(Sound::bell, 2, "||CHR$ from line end | will be lost!", 2, "_OK!|_Abort");
+    if (alert_choice != 1) return;  // the occurrence stays and so does the cursor
+    changed.resize(text_columns);
+  }
+  text_lines.set(cur_line, changed);
+  cur_col += static_cast<int32_t>(replace_text.size());
+  if (held != Held::nothing) {
+    cur_col = std::min(cur_col, static_cast<int32_t>(text_columns));  // as show_cursor holds it
+    held = Held::window_and_line;
+    return;
+  }
+  redraw_cursor_line();
+  show_cursor();
+  if (drawn_when_shown > 0) platform::present_if_due();
+}
+
+void find_command() {
+  if (lines_used <= 1) {
+    show_alert(Sound::bell, 1, "||Nothing to Find!", 1, "_Abort");
+    return;
+  }
+  ask_find_text();
+  find_next();
+}
+
+void replace_command() {
+  if (lines_used <= 1) {
+    show_alert(Sound::bell, 1, "||Nothing to Find/Replace!", 1, "_Abort");
+    return;
+  }
+  ask_find_text();
+  replace_text = input_line("Replace: ", replace_text, string_limit);
+  if (find_text.empty()) {
+    // The replacement goes in at the cursor, without a question or a count.
+    match_found = true;
+    replace_match();
+    return;
+  }
+  show_alert(Sound::attention, 2, "||Replace All or Next?    ", 1, "_All|_Next|_Cancel");
+  if (alert_choice == 1) {
+    // Ends with the failing step: the search only moves forwards.
+    DrawnWhenShown drawing;
+    for (;;) {
+      find_next();
+      if (!match_found) break;
+      replace_match();
+    }
+  } else if (alert_choice == 2) {
+    find_next();
+    replace_match();
+  }
+}
+
+}  // namespace vellux
