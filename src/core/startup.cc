@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blocks/blocks.hh"
+#include "core/command_line.hh"
 #include "core/dispatch.hh"
 #include "core/menu.hh"
 #include "core/state_json.hh"
@@ -218,38 +219,20 @@ void quit_command() {
 
 namespace {
 
-void print_usage() {
-  std::printf(
-      "usage: vellux [FILE]\n"
-      "A full-screen text editor on a 640 x 480, 16-colour screen.\n\n"
-      "  --help      show this help and exit\n"
-      "  --version   show the version and exit\n"
-      "  --          end of options: what follows is the file name\n\n"
-      "The display: VELLUX_DISPLAY=sdl|terminal|headless (headless runs the\n"
-      "script named by VELLUX_SCRIPT). VELLUX_MEMORY sets the free memory in\n"
-      "bytes, VELLUX_LOG names an event log, VELLUX_PRINTER the printer.\n");
-}
-
-// The command tail: the arguments joined by single spaces. Options are
-// answered here; false when the program should end at once.
-bool take_command_line(int argc, char** argv, std::string& tail) {
-  std::vector<std::string> words;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--help") {
-      print_usage();
+// The options are answered here, before anything starts; false when the
+// program should end at once, with the exit code in `code`.
+bool take_command_line(int argc, char** argv, std::string& tail, int& code) {
+  CommandLine line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case CommandLineAction::help: std::fputs(help_text, stdout); code = 0; return false;
+    case CommandLineAction::version: std::fputs(version_text, stdout); code = 0; return false;
+    case CommandLineAction::usage_error:
+      std::fprintf(stderr, "%s\n%s\n", line.message.c_str(), usage_line);
+      code = 2;
       return false;
-    } else if (options && arg == "--version") {
-      std::printf("VELLUX 4.0\n");
-      return false;
-    } else {
-      words.push_back(arg);
-    }
+    case CommandLineAction::run: break;
   }
-  for (size_t i = 0; i < words.size(); ++i) tail += (i ? " " : "") + words[i];
+  tail = line.tail;
   return true;
 }
 
@@ -282,7 +265,7 @@ void open_command_line_file() {
 
 int run_editor(int argc, char** argv) {
   std::string tail;
-  if (!take_command_line(argc, argv, tail)) return 0;
+  if (int code = 0; !take_command_line(argc, argv, tail, code)) return code;
   platform::set_command_tail(tail);
 
   if (const char* log = std::getenv("VELLUX_LOG"); log && *log) {

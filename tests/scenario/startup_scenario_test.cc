@@ -43,15 +43,46 @@ TEST(StartupScenario, UnknownScriptCommandNamesTheLine) {
   EXPECT_NE(r.err.find("script.txt:2: unknown command 'fly'"), std::string::npos) << r.err;
 }
 
-TEST(StartupScenario, HelpAndVersionAreAnsweredBeforeStarting) {
+// The options are answered before the editor starts (no log, no screen);
+// a wrong command line is a usage line on standard error and code 2.
+TEST(StartupScenario, CommandLineOptionsAndErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* out;  // expected in standard output, or ""
+    const char* err;  // expected in standard error, or ""
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: vellux [-h | --help] [-V | --version] [--] [FILE]", ""},
+      {{"-h"}, 0, "-V, --version", ""},
+      {{"a.txt", "-h"}, 0, "usage: vellux", ""},
+      {{"--version"}, 0, "VELLUX 4.0", ""},
+      {{"-V"}, 0, "VELLUX 4.0", ""},
+      {{"-x"}, 2, "", "vellux: unknown option '-x'\nusage: vellux"},
+      {{"--colour"}, 2, "", "unknown option '--colour'"},
+      {{"a.txt", "b.txt"}, 2, "", "vellux: one file at a time (2 names given)\nusage: vellux"},
+      {{"--", "-h", "b"}, 2, "", "one file at a time"},
+  };
   const std::string dir = scratch_dir();
-  Result help = run_vellux({"", {"--help"}}, dir);
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("usage: vellux [FILE]"), std::string::npos);
-  EXPECT_TRUE(help.log.empty());
-  Result version = run_vellux({"", {"--version"}}, dir);
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_NE(version.out.find("VELLUX 4.0"), std::string::npos);
+  for (const Case& c : cases) {
+    std::string name;
+    for (const auto& a : c.args) name += a + " ";
+    Result r = run_vellux({"", c.args}, dir);
+    EXPECT_EQ(r.exit_code, c.code) << name << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << name << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << name << r.err;
+    EXPECT_TRUE(r.log.empty()) << name;
+  }
+}
+
+// After "--" a name that looks like an option is the file to open.
+TEST(StartupScenario, DoubleDashOpensAFileNamedLikeAnOption) {
+  const std::string dir = scratch_dir();
+  write_file(dir + "-h", "first line\r\nsecond\r\n");
+  Result r = run_vellux({"key space\nkey a\nstate s.json\nkey esc\nkey n\n", {"--", "-h"}}, dir);
+  nlohmann::json s = read_json(dir + "s.json");
+  EXPECT_EQ(s["file_name"], "-h");
+  EXPECT_EQ(s["lines"][0], "first line");
 }
 
 TEST(StartupScenario, NoUsableDisplayRequiresVga) {
