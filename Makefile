@@ -17,6 +17,8 @@ deps:
 	@scripts/install-deps.sh
 
 configure:
+	@test -f $(BUILD)/CMakeCache.txt || missing=$$(scripts/install-deps.sh --check) || { \
+	  echo "make: packages missing ($$missing): run 'make run', 'make test' or 'make deps' first"; exit 1; }
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 run: deps all

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing VELLUX need,
 # and only those that are missing. Uses sudo when not run as root.
+# With --check it installs nothing and fails when something is missing.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,12 @@ for p in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
+
+# --check: only say what is missing (a plain `make` asks before it builds).
+if [[ ${1:-} == --check ]]; then
+  echo "${missing[*]}"
+  exit 1
+fi
 
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
