@@ -3,12 +3,16 @@
 #   make run        install what is missing, build, start the editor (FILE=path to open one)
 #   make test       install what is missing, build, run every test (plain and sanitizer builds)
 #   make bench      build and run the benchmarks
+#   make install    install under PREFIX (default /usr/local), staged under DESTDIR if given
+#   make uninstall  remove what make install put there
+#   make package    build/vellux_4.0-1_amd64.deb
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure run test test-plain test-asan bench clean
+.PHONY: all deps configure run test test-plain test-asan bench clean install uninstall package
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,6 +41,19 @@ test-asan: deps
 bench: deps all
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bench/run.sh $(BUILD)
+
+install: all
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The files that the last install put under this PREFIX and DESTDIR, then the
+# folders of the program's own that are left empty.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "make: nothing installed from $(BUILD)"; exit 1; }
+	@while read -r f || [ -n "$$f" ]; do f="$(DESTDIR)$$(echo "$$f" | sed 's|^$(DESTDIR)||')"; rm -fv "$$f"; done < $(BUILD)/install_manifest.txt
+	@rmdir -v "$(DESTDIR)$(PREFIX)/lib/vellux/utilities" "$(DESTDIR)$(PREFIX)/lib/vellux" "$(DESTDIR)$(PREFIX)/share/doc/vellux" 2>/dev/null || true
+
+package: all
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
