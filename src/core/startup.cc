@@ -13,6 +13,7 @@
 #include "core/state_json.hh"
 #include "files/files.hh"
 #include "platform/console.hh"
+#include "platform/desktop.hh"
 #include "platform/dos.hh"
 #include "platform/events.hh"
 #include "platform/files.hh"
@@ -148,6 +149,7 @@ void initialise() {
   // 10.
   save_palette();
   platform::reset_ui_colour_table();
+  platform::reset_desktop();
   set_ui_colours();
   set_normal_colours();
   // 11.

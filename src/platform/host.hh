@@ -47,6 +47,9 @@ class Host {
   virtual void set_pointer(int /*shape*/) {}
   virtual void show_pointer(bool /*shown*/) {}
   virtual void set_typematic(int /*delay_code*/, int /*rate_code*/) {}
+  // The desktop's title of the program and its clipboard, both UTF-8.
+  virtual void set_title(const std::string& /*utf8*/) {}
+  virtual void set_clipboard(const std::string& /*utf8*/) {}
   // The program ends or hands the terminal to another program: restore it.
   virtual void shutdown() {}
   // Another program has had the terminal; take it back.

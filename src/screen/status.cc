@@ -4,6 +4,7 @@
 
 #include "core/startup.hh"
 #include "platform/clock.hh"
+#include "platform/desktop.hh"
 #include "platform/dos.hh"
 #include "platform/input.hh"
 #include "platform/pointer.hh"
@@ -29,6 +30,8 @@ void draw_status_line() {
     platform::draw_text(524, 18, std::to_string(cur_line));
   }
   platform::draw_text(620, 18, std::to_string(cur_col));
+  // The desktop's title names the file once one is loaded or saved.
+  platform::set_title(file_name.empty() ? title_text : title_text + " - " + file_name);
 }
 
 namespace {
