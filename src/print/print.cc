@@ -1,9 +1,211 @@
 #include "print/print.hh"
 
+#include <string>
+
+#include "blocks/blocks.hh"
+#include "platform/input.hh"
+#include "platform/pointer.hh"
+#include "platform/printer.hh"
+#include "screen/alerts.hh"
+#include "screen/dialogs.hh"
+#include "screen/window.hh"
+#include "text/buffer.hh"
+#include "text/modes.hh"
+
 namespace vellux {
 
-// Printing comes with its own work.
-void print_text_command() {}
-void print_block_command() {}
+bool printer_ok = false;
+
+namespace {
+
+constexpr char emphasis_mark = '\xf0', underline_mark = '\xe6', italic_mark = '\xf7', formfeed_char = '\x0c';
+constexpr std::string_view crlf = "\r\n";
+constexpr std::string_view initialise_printer = "\x1b@";
+
+// One print job: the page and marker state, and the first failure of the
+// printer, after which nothing more is sent and the job ends.
+class Job {
+ public:
+  Job(int32_t first, int32_t last) : next_(first), last_(last) {}
+
+  // Runs the job from the set-up on; false when the printer failed.
+  bool run();
+  const std::string& error() const { return error_; }
+
+ private:
+  bool send(std::string_view bytes) {
+    if (failed_) return false;
+    if (!platform::printer_send(bytes, error_)) failed_ = true;
+    return !failed_;
+  }
+  bool page_end() {
+    if (!failed_ && !platform::printer_page_end(error_)) failed_ = true;
+    return !failed_;
+  }
+  void toggle(std::string& out, bool& on, std::string_view on_bytes, std::string_view off_bytes) {
+    on = !on;
+    out += on ? on_bytes : off_bytes;
+  }
+  // The printer's bytes for one text line, without its CR LF; a forced page
+  // break in Text mode sends the blank lines that fill the page first.
+  std::string line_output(std::string_view line);
+  bool page_number_line() {
+    return send(std::string(38, ' ') + "-" + std::to_string(print_page) + "-");
+  }
+  bool lines_remain() const { return next_ <= last_; }
+
+  int32_t next_, last_;
+  int32_t lines_on_page_ = 0;
+  bool emphasis_on_ = false, underline_on_ = false, italic_on_ = false;
+  bool failed_ = false;
+  std::string error_;
+};
+
+std::string Job::line_output(std::string_view line) {
+  std::string out;
+  out.reserve(line.size() + 8);
+  for (char c : line) {
+    switch (c) {
+      case emphasis_mark: toggle(out, emphasis_on_, "\x1bG", "\x1bH"); break;
+      case underline_mark: toggle(out, underline_on_, std::string_view("\x1b-\x01", 3), std::string_view("\x1b-\x00", 3)); break;
+      case italic_mark: toggle(out, italic_on_, "\x1b" "4", "\x1b" "5"); break;
+      case formfeed_char:
+        if (text_mode) {
+          for (; lines_on_page_ < text_length; ++lines_on_page_) send(crlf);
+        } else {
+          lines_on_page_ = text_length;
+        }
+        break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+bool Job::run() {
+  const char setup_pitch[] = {'\x1b', pica ? 'P' : 'M'};
+  const char setup_quality[] = {'\x1b', 'x', nlq ? '\x01' : '\x00'};
+  const char setup_form[] = {'\x1b', 'C', static_cast<char>(page_length), '\x1b', 'l', static_cast<char>(left_margin)};
+  send(std::string_view("\x1b@\x1b~\x01\x1bO", 7));
+  send(std::string_view(setup_form, sizeof setup_form));
+  send(std::string_view(setup_pitch, sizeof setup_pitch));
+  send(std::string_view(setup_quality, sizeof setup_quality));
+
+  for (;;) {
+    platform::set_pointer_shape(platform::pointer_busy);
+    lines_on_page_ = 0;
+    for (int32_t i = 0; i < top_margin; ++i) send(crlf);
+    do {
+      ++lines_on_page_;
+      std::string out = line_output(text_lines.view(next_));
+      out += crlf;
+      if (!send(out)) return false;
+      // The keyboard is looked at once a line: Esc pauses the job.
+      if ((platform::read_key_nowait() & 0xFF) == 27 &&
+          show_alert(Sound::attention, 2, "||Printing paused ... ", 1, "_Cont|_Abort") == 2) {
+        platform::set_pointer_shape(platform::pointer_arrow);
+        return true;
+      }
+      ++next_;
+    } while (lines_on_page_ < text_length && lines_remain());
+
+    if (!lines_remain()) break;
+
+    // Between pages: the page number and a form feed where the sheet has room
+    // for them, and on single sheets a beep and a wait for the next sheet.
+    if (page_length > text_length + top_margin) {
+      if (text_mode) page_number_line();
+      send("\x0c");
+      ++print_page;
+    }
+    if (!fanfold) {
+      platform::set_pointer_shape(platform::pointer_arrow);
+      send("\x07");
+    }
+    if (!page_end()) return false;
+    if (!fanfold) {
+      if (show_alert(Sound::none, 3, "||Insert next sheet ... ", 1, "_Cont|_Abort") == 2) {
+        send("\x0c");
+        send(initialise_printer);
+        return !failed_;
+      }
+      platform::set_pointer_shape(platform::pointer_busy);
+    }
+  }
+
+  if (text_mode) {
+    for (; lines_on_page_ < text_length; ++lines_on_page_) send(crlf);
+    page_number_line();
+    ++print_page;
+  }
+  send("\x0c");
+  send(initialise_printer);
+  page_end();
+  platform::set_pointer_shape(platform::pointer_arrow);
+  return !failed_;
+}
+
+void printer_not_ready() { show_alert(Sound::bell, 3, "||Printer NOT ready! ", 1, "_Abort"); }
+
+}  // namespace
+
+bool printer_ready() {
+  int number = 0;
+  while (number < 3 && !(platform::printer_status(number) & platform::printer_selected)) ++number;
+  return (platform::printer_status(number) & platform::printer_not_busy) != 0;
+}
+
+void print_lines(int32_t first_line, int32_t last_line) {
+  printer_ok = printer_ready();
+  if (!printer_ok) {
+    printer_not_ready();
+    return;
+  }
+  if (text_mode) {
+    const std::string answer = input_line_at("Enter Starting Page: ", std::to_string(print_page), 3, 204, 420, 28);
+    print_page = check_number(answer, 1, 999);
+    if (print_page == 0) return;
+  }
+  std::string error;
+  if (!platform::printer_begin_job(error)) {
+    // The target would not open: nothing was sent.
+    printer_ok = false;
+    printer_not_ready();
+    return;
+  }
+  Job job(first_line, last_line);
+  if (job.run()) {
+    if (!platform::printer_end_job(error)) {
+      show_alert(Sound::bell, 3, "||Printer error: |" + error + " ", 1, "_Abort");
+    }
+  } else {
+    platform::printer_fail_job(job.error());
+    platform::set_pointer_shape(platform::pointer_arrow);
+    show_alert(Sound::bell, 3, "||Printer error: |" + job.error() + " ", 1, "_Abort");
+  }
+}
+
+void print_text_command() {
+  if (lines_used <= 1) {
+    show_alert(Sound::bell, 1, "||Nothing to print! ", 1, "_Abort");
+    return;
+  }
+  print_lines(1, lines_used);
+}
+
+void print_block_command() {
+  if (lines_used <= 1 || !block_marked) {
+    show_alert(Sound::bell, 3, "||Nothing to Print! ", 1, "_Abort");
+    return;
+  }
+  // A block with only one end set is the one line that was set.
+  const int32_t first = block_begin != 0 ? block_begin : block_end;
+  const int32_t last = block_end != 0 ? block_end : block_begin;
+  print_lines(first, last);
+  if (printer_ok) {
+    block_marked = false;
+    redraw_window();
+  }
+}
 
 }  // namespace vellux

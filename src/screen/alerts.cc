@@ -15,7 +15,7 @@ int show_alert(Sound sound, int icon, std::string_view message, int default_butt
                std::string_view buttons) {
   if (sound == Sound::bell)
     platform::console_write("\a");  // the bell is the code 7 written to the text output
-  else
+  else if (sound == Sound::attention)
     attention_signal();
   std::string text = title_text;
   text += message;

@@ -8,7 +8,8 @@
 
 namespace vellux {
 
-enum class Sound { bell, attention };
+// none: the caller has made its own sound (the printer's beeper).
+enum class Sound { bell, attention, none };
 
 extern int32_t alert_choice;  // the button chosen in the latest alert, from 1
 

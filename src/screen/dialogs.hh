@@ -33,6 +33,10 @@ void wait_and_close_panel(int x1, int y1);
 // The one-line input panel: a prompt and a field of at most `limit`
 // characters that starts with `initial`; returns the text accepted by Enter.
 std::string input_line(std::string_view prompt, std::string_view initial, int32_t limit);
+// The same panel at a place of its own: red from (x1, 20) to (x2, 54), the
+// prompt on text row 3 from `column`.
+std::string input_line_at(std::string_view prompt, std::string_view initial, int32_t limit, int x1, int x2,
+                          int column);
 
 // The field editor of input_line, one key at a time. The cursor counts from 0
 // and may stand one past the last character.

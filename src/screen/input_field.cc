@@ -75,11 +75,16 @@ void draw_field(const InputField& field, int column, int32_t limit, bool with_cu
 
 std::string input_line(std::string_view prompt, std::string_view initial, int32_t limit) {
   limit = std::max(limit, 0);
-  attention_signal();
   const int w = static_cast<int>(prompt.size()) + limit + 4;
-  open_panel(312 - 4 * w, 20, 312 + 4 * w, 54, colour_red);
+  return input_line_at(prompt, initial, limit, 312 - 4 * w, 312 + 4 * w, 41 - w / 2);
+}
+
+std::string input_line_at(std::string_view prompt, std::string_view initial, int32_t limit, int x1, int x2,
+                          int column) {
+  limit = std::max(limit, 0);
+  attention_signal();
+  open_panel(x1, 20, x2, 54, colour_red);
   platform::set_colours(colour_yellow, colour_red);
-  const int column = 41 - w / 2;
   platform::console_locate(3, column);
   platform::console_write(prompt);
   const int field_column = column + static_cast<int>(prompt.size());
@@ -93,7 +98,7 @@ std::string input_line(std::string_view prompt, std::string_view initial, int32_
     draw_field(field, field_column, limit, true);
   }
   draw_field(field, field_column, limit, false);
-  platform::restore_rect(308 - 4 * w, 16, panel_backdrop);
+  platform::restore_rect(x1 - 4, 16, panel_backdrop);
   panel_backdrop.clear();
   return field.text;
 }

@@ -48,5 +48,32 @@ TEST(PrintScenario, CentreAndCaseFlip) {
   EXPECT_EQ(s["cur_col"], 3);
 }
 
+// Ctrl+P with the printer set to a file: the bytes of the job appended to
+// it, in Text mode with the starting page asked for; and the job logged.
+TEST(PrintScenario, CtrlPPrintsToTheFileTarget) {
+  const std::string dir = scratch_dir();
+  write_file(dir + "t.txt", "first \xf0line\xf0\r\nsecond\r\n");
+  write_file(dir + "out.prn", "kept\n");
+  const std::string setup("\x1b@\x1b~\x01\x1bO\x1b" "C\x42\x1bl\x08\x1bM\x1bx\x00", 18);
+  const std::string page = "\r\n\r\nfirst \x1bGline\x1bH\r\nsecond\r\n";
+  Result r = run_vellux({"key space\nkey a\nkey ctrl+p\nwait 10\n"
+                         "key ctrl+t\nkey ctrl+p\nkey del\ntype 4\nkey enter\nwait 10\n"
+                         "state s.json\nkey esc\nkey n\n",
+                         {"t.txt"},
+                         {{"VELLUX_PRINTER", dir + "out.prn"}}},
+                        dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string blank_lines;
+  for (int i = 0; i < 58; ++i) blank_lines += "\r\n";
+  EXPECT_EQ(read_file(dir + "out.prn"), "kept\n" + setup + page + "\x0c\x1b@" + setup + page + blank_lines +
+                                            std::string(38, ' ') + "-4-\x0c\x1b@");
+  EXPECT_EQ(read_json(dir + "s.json")["print_page"], 5);
+  const auto jobs = r.events("print");
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0]["target"], dir + "out.prn");
+  EXPECT_EQ(jobs[0]["bytes"], setup.size() + page.size() + 3);
+  EXPECT_EQ(jobs[0]["pages"], 1);
+}
+
 }  // namespace
 }  // namespace vellux::test
