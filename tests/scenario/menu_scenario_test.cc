@@ -28,7 +28,9 @@ TEST(MenuScenario, F1AndTheArrowsWalkTheMenusAndEnterChooses) {
 TEST(MenuScenario, HotLetterChoosesInEitherCase) {
   const std::string dir = scratch_dir();
   for (const char* letter : {"s", "S"}) {
-    Result r = run_vellux({std::string("key space\nkey f1 right right ") + letter + "\nstate s.json\nkey esc\n"}, dir);
+    // Space closes the Status panel.
+    Result r = run_vellux(
+        {std::string("key space\nkey f1 right right ") + letter + "\nkey space\nstate s.json\nkey esc\n"}, dir);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read_json(dir + "s.json")["command_code"], 28) << letter;  // Text menu, <_S>tatus
   }
