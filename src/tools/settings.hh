@@ -15,4 +15,8 @@ void cursor_speed_dialog();  // Alt+C
 void kolor_flip();           // Ctrl+K
 void eol_toggle();           // Ctrl+O
 
+// The window colours of the current scheme (dark grey or black background),
+// then the menu bar and the text window drawn again.
+void repaint_in_scheme_colours();
+
 }  // namespace vellux
