@@ -3,7 +3,6 @@
 namespace vellux {
 
 // These come with their own work.
-void show_help_screen() {}
 void run_utility(const std::string&) {}
 void open_command_shell() {}
 

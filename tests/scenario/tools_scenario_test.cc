@@ -38,5 +38,42 @@ TEST(ToolsScenario, StatusPanelCountsTheWordsOfTheLoadedFile) {
   EXPECT_EQ(s["lines_used"], 3);
 }
 
+TEST(ToolsScenario, HelpCardFromTheMenuClosedByAClickThatGoesNoFurther) {
+  const std::string dir = scratch_dir();
+  Result r = run_vellux({"key space\nkey f1 left h\nshot help.png\nclick 300 300 left\nshot back.png\n"
+                         "state s.json\nkey esc\n"},
+                        dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  Picture help = read_png(dir + "help.png");
+  EXPECT_EQ(help.at(600, 300), light_blue);
+  EXPECT_EQ(help.at(320, 458), white);  // the separator
+  EXPECT_EQ(help.at(320, 459), black);
+  Picture back = read_png(dir + "back.png");
+  EXPECT_EQ(back.at(600, 300), 0x555555);
+  EXPECT_EQ(back.at(4, 4), blue);  // the menu bar
+  nlohmann::json s = read_json(dir + "s.json");
+  EXPECT_EQ(s["command_code"], 49);
+  EXPECT_EQ(s["cur_col"], 1);  // the click did not place the cursor
+  EXPECT_TRUE(r.events("alert").empty());
+}
+
+TEST(ToolsScenario, KolorFlipAndCursorSpeedInTheStateAndTheLog) {
+  const std::string dir = scratch_dir();
+  Result r = run_vellux({"key space\nkey ctrl+k\nshot flip.png\nkey alt+c\nkey s\nkey m\nstate s.json\nkey esc\n"},
+                        dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  Picture flip = read_png(dir + "flip.png");
+  EXPECT_EQ(flip.at(320, 25), black);   // the strip under the menu bar
+  EXPECT_EQ(flip.at(636, 300), black);  // column 80
+  nlohmann::json s = read_json(dir + "s.json");
+  EXPECT_FALSE(s["colour_flip"]);
+  EXPECT_EQ(s["repeat_delay"], 4);
+  EXPECT_EQ(s["repeat_rate"], 3);
+  const auto set = r.events("typematic");
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_EQ(set[0], (nlohmann::json{{"event", "typematic"}, {"delay", 0}, {"rate", 0}}));  // at start
+  EXPECT_EQ(set[1], (nlohmann::json{{"event", "typematic"}, {"delay", 3}, {"rate", 17}}));
+}
+
 }  // namespace
 }  // namespace vellux::test
