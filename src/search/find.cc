@@ -96,6 +96,7 @@ void find_next() {
   } else {
     held = Held::nothing;
     redraw_window();
+    if (drawn_when_shown > 0) platform::present_if_due();
   }
 }
 
@@ -122,7 +123,6 @@ void replace_match() {
   }
   redraw_cursor_line();
   show_cursor();
-  if (drawn_when_shown > 0) platform::present_if_due();
 }
 
 void find_command() {
