@@ -259,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The line would reach 80 characters: OK keeps 79, Abort skips the occurrence.
         ReplaceCase{"LineLengthOk", {"|x", l79}, "ab", "abc", "n", {"x", "abc|" + std::string(76, '.')}, 1, "key o\n"},
         ReplaceCase{"LineLengthAbort", {"|x", l79}, "ab", "abc", "n", {"x", "|" + l79}, 1, "key a\n"},
+        ReplaceCase{"LineLengthOkInAll", {"|x", l79, "ab"}, "ab", "abc", "a", {"x", "abc" + std::string(76, '.'), "abc|"},
+                    0, "key o\n"},
         ReplaceCase{"LineLengthAbortInAllGoesOn", {"|x", l79, "ab"}, "ab", "abc", "a", {"x", l79, "abc|"}, 0,
                     "key a\n"},
         ReplaceCase{"LineLengthOkAtTheEnd", {"|x", std::string(77, '.') + "ab"}, "ab", "abcdef", "n",
