@@ -1,0 +1,323 @@
+#include "platform/printers/page_drawing.hh"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <errno.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "platform/codepage.hh"
+
+namespace vellux::platform {
+
+namespace {
+
+constexpr double em = 60;           // glyph height in 1/360 inch (12 points)
+constexpr double slant = 0.2;       // italics lean this much of a glyph's height
+constexpr double dot_cell = 5;      // draft dots, 1/72 inch apart
+constexpr double dot_radius = 2.1;
+constexpr double strike_shift = 1.2;  // the second strike of ESC G
+
+// The printer's two faces with a glyph for every code, and the width of a
+// glyph as a share of the face's height.
+struct Face {
+  cairo_font_face_t* face = nullptr;
+  unsigned long glyph[256] = {};
+  double advance = 0.6;
+};
+
+struct Fonts {
+  Face regular, bold;
+  cairo_pattern_t* dots = nullptr;          // the draft ink
+  cairo_pattern_t* dots_between = nullptr;  // the same, half a dot over
+  cairo_pattern_t* solid = nullptr;
+  std::map<std::tuple<int, int, bool>, cairo_scaled_font_t*> scaled;
+};
+
+// The character a code prints: 127 is the house, 255 a blank.
+char32_t printed_char(unsigned char code) { return code == 127 ? 0x2302 : cp437_char(code); }
+
+void load_face(Face& f, const char* file, bool bold) {
+  static FT_Library library = nullptr;
+  if (!library && FT_Init_FreeType(&library) != 0) library = nullptr;
+  FT_Face ft = nullptr;
+  std::string path = std::string(VELLUX_PRINTER_FONT_DIR) + "/" + file;
+  if (library && FT_New_Face(library, path.c_str(), 0, &ft) == 0) {
+    f.face = cairo_ft_font_face_create_for_ft_face(ft, 0);
+  } else {
+    // Without the DejaVu files: whatever monospaced face the system has.
+    f.face = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL,
+                                        bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  }
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, 1000, 1000);
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_scaled_font_t* sf = cairo_scaled_font_create(f.face, &size, &identity, options);
+  cairo_font_options_destroy(options);
+  for (int code = 0x20; code < 0x100; ++code) {
+    std::string utf8;
+    append_utf8(utf8, printed_char(static_cast<unsigned char>(code)));
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(sf, 0, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                         &glyphs, &count, nullptr, nullptr, nullptr) ==
+            CAIRO_STATUS_SUCCESS &&
+        count == 1)
+      f.glyph[code] = glyphs[0].index;
+    cairo_glyph_free(glyphs);
+  }
+  cairo_glyph_t zero{f.glyph['0'], 0, 0};
+  cairo_text_extents_t extents;
+  cairo_scaled_font_glyph_extents(sf, &zero, 1, &extents);
+  if (extents.x_advance > 0) f.advance = extents.x_advance / 1000;
+  cairo_scaled_font_destroy(sf);
+}
+
+cairo_pattern_t* dot_pattern(double offset) {
+  cairo_rectangle_t cell{0, 0, dot_cell, dot_cell};
+  cairo_surface_t* s = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &cell);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_arc(cr, dot_cell / 2, dot_cell / 2, dot_radius, 0, 6.283185307179586);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+  cairo_surface_destroy(s);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, offset, offset);
+  cairo_pattern_set_matrix(p, &m);
+  return p;
+}
+
+Fonts& fonts() {
+  static Fonts* f = [] {
+    Fonts* made = new Fonts;
+    load_face(made->regular, "DejaVuSansMono.ttf", false);
+    load_face(made->bold, "DejaVuSansMono-Bold.ttf", true);
+    made->dots = dot_pattern(0);
+    made->dots_between = dot_pattern(dot_cell / 2);
+    made->solid = cairo_pattern_create_rgb(0, 0, 0);
+    return made;
+  }();
+  return *f;
+}
+
+cairo_scaled_font_t* scaled_font(Fonts& f, bool bold, int advance, bool italic) {
+  auto key = std::make_tuple(bold ? 1 : 0, advance, italic);
+  auto found = f.scaled.find(key);
+  if (found != f.scaled.end()) return found->second;
+  const Face& face = bold ? f.bold : f.regular;
+  // As wide as the cell, one height for every pitch.
+  cairo_matrix_t matrix, identity;
+  cairo_matrix_init(&matrix, advance / face.advance, 0, italic ? -slant * em : 0, em, 0, 0);
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_scaled_font_t* sf = cairo_scaled_font_create(face.face, &matrix, &identity, options);
+  cairo_font_options_destroy(options);
+  f.scaled[key] = sf;
+  return sf;
+}
+
+void draw_run(cairo_t* cr, Fonts& f, const EscpRun& run) {
+  const bool bold = run.attributes & escp_emphasized;
+  const bool draft = !(run.attributes & escp_nlq);
+  const Face& face = bold ? f.bold : f.regular;
+  cairo_pattern_t* ink = draft ? f.dots : f.solid;
+  const double baseline = run.y + escp_baseline;
+
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string utf8;
+  glyphs.reserve(run.text.size());
+  clusters.reserve(run.text.size());
+  for (size_t i = 0; i < run.text.size(); ++i) {
+    unsigned char code = static_cast<unsigned char>(run.text[i]);
+    if (code == ' ' || code == 0xFF) continue;
+    size_t before = utf8.size();
+    append_utf8(utf8, printed_char(code));
+    glyphs.push_back(cairo_glyph_t{face.glyph[code], run.x + static_cast<double>(i) * run.advance,
+                                   baseline});
+    clusters.push_back(cairo_text_cluster_t{static_cast<int>(utf8.size() - before), 1});
+  }
+  cairo_set_source(cr, ink);
+  if (!glyphs.empty()) {
+    cairo_set_scaled_font(cr, scaled_font(f, bold, run.advance, run.attributes & escp_italic));
+    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(),
+                           static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
+    if (run.attributes & escp_double_strike) {
+      // The second pass lands beside the first (and, in draft, between its dots).
+      cairo_save(cr);
+      cairo_translate(cr, strike_shift, 0);
+      cairo_set_source(cr, draft ? f.dots_between : f.solid);
+      cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+      cairo_fill(cr);
+      cairo_restore(cr);
+    }
+  }
+  if (run.attributes & escp_slashed_zero) {
+    cairo_set_line_width(cr, 0.09 * em);
+    for (size_t i = 0; i < run.text.size(); ++i) {
+      if (run.text[i] != '0') continue;
+      double x = run.x + static_cast<double>(i) * run.advance;
+      double lean = run.attributes & escp_italic ? slant : 0;
+      cairo_move_to(cr, x + 0.72 * run.advance + lean * 0.66 * em, baseline - 0.66 * em);
+      cairo_line_to(cr, x + 0.28 * run.advance, baseline);
+    }
+    cairo_stroke(cr);
+  }
+  if (run.attributes & escp_underline) {
+    cairo_rectangle(cr, run.x, baseline + 6, static_cast<double>(run.text.size()) * run.advance, 3);
+    cairo_fill(cr);
+  }
+}
+
+void draw_page(cairo_t* cr, const EscpPage& page) {
+  Fonts& f = fonts();
+  for (const EscpRun& run : page.runs) draw_run(cr, f, run);
+}
+
+constexpr double points_per_unit = 72.0 / escp_inch;
+
+}  // namespace
+
+// The PDF goes out through a buffer, so that the system sees large writes.
+struct PdfPages::Output {
+  int fd = -1;
+  bool pipe = false;
+  int error = 0;
+  std::string buffer;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+
+  bool flush() {
+    if (error) return false;
+    size_t done = 0;
+    sigset_t block, old;
+    if (pipe) {
+      // A reader that went away is an error of this write, not the end of the program.
+      sigemptyset(&block);
+      sigaddset(&block, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &block, &old);
+    }
+    while (done < buffer.size()) {
+      ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : EIO;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (pipe) {
+      timespec zero{0, 0};
+      int saved = errno;
+      while (sigtimedwait(&block, nullptr, &zero) > 0) {
+      }
+      errno = saved;
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+    buffer.clear();
+    return error == 0;
+  }
+
+  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+    Output* out = static_cast<Output*>(closure);
+    if (out->error) return CAIRO_STATUS_WRITE_ERROR;
+    out->buffer.append(reinterpret_cast<const char*>(data), length);
+    if (out->buffer.size() >= 1 << 16 && !out->flush()) return CAIRO_STATUS_WRITE_ERROR;
+    return CAIRO_STATUS_SUCCESS;
+  }
+};
+
+PdfPages::PdfPages(int fd) : output_(new Output) {
+  output_->fd = fd;
+  struct stat st;
+  output_->pipe = fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  output_->surface = cairo_pdf_surface_create_for_stream(
+      &Output::write, output_.get(), escp_sheet_width * points_per_unit,
+      escp_default_form * points_per_unit);
+  cairo_pdf_surface_set_metadata(output_->surface, CAIRO_PDF_METADATA_CREATOR, "VELLUX");
+  output_->cr = cairo_create(output_->surface);
+}
+
+PdfPages::~PdfPages() {
+  if (!finished_) finish();
+  cairo_destroy(output_->cr);
+  cairo_surface_destroy(output_->surface);
+}
+
+bool PdfPages::add(const EscpPage& page) {
+  if (error_) return false;
+  cairo_pdf_surface_set_size(output_->surface, page.width * points_per_unit,
+                             page.height * points_per_unit);
+  cairo_save(output_->cr);
+  cairo_scale(output_->cr, points_per_unit, points_per_unit);
+  draw_page(output_->cr, page);
+  cairo_restore(output_->cr);
+  cairo_show_page(output_->cr);
+  // The page is handed to the system before the next one begins.
+  output_->flush();
+  if (output_->error || cairo_status(output_->cr) != CAIRO_STATUS_SUCCESS) {
+    error_ = output_->error ? output_->error : EIO;
+    return false;
+  }
+  ++pages_;
+  return true;
+}
+
+bool PdfPages::finish() {
+  if (finished_) return error_ == 0;
+  finished_ = true;
+  if (error_) return false;
+  if (pages_ == 0) {
+    // A PDF needs a page: a blank sheet.
+    cairo_pdf_surface_set_size(output_->surface, escp_sheet_width * points_per_unit,
+                               escp_default_form * points_per_unit);
+    cairo_show_page(output_->cr);
+  }
+  cairo_surface_finish(output_->surface);
+  output_->flush();
+  if (output_->error || cairo_surface_status(output_->surface) != CAIRO_STATUS_SUCCESS)
+    error_ = output_->error ? output_->error : EIO;
+  return error_ == 0;
+}
+
+bool write_page_png(const EscpPage& page, const std::string& path, int dots_per_inch,
+                    std::string& error) {
+  double scale = static_cast<double>(dots_per_inch) / escp_inch;
+  int width = static_cast<int>(page.width * scale + 0.5);
+  int height = static_cast<int>(page.height * scale + 0.5);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_scale(cr, scale, scale);
+  draw_page(cr, page);
+  cairo_destroy(cr);
+  cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    int e = errno;
+    error = path + ": " +
+            (status == CAIRO_STATUS_WRITE_ERROR && e ? std::strerror(e)
+                                                     : cairo_status_to_string(status));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vellux::platform
