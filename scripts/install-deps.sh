@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   console-data
+  libcairo2-dev fonts-dejavu-core poppler-utils
   xvfb xdotool x11-apps openbox python3 tmux
 )
 

@@ -26,11 +26,14 @@ constexpr double slant = 0.2;       // italics lean this much of a glyph's heigh
 constexpr double dot_cell = 5;      // draft dots, 1/72 inch apart
 constexpr double dot_radius = 2.1;
 constexpr double strike_shift = 1.2;  // the second strike of ESC G
+constexpr double zero_dot_height = 22;  // the dot inside DejaVu's zero, above the baseline
+constexpr double zero_dot_radius = 5;   // (at 10 cpi; narrower and wider with the cell)
 
 // The printer's two faces with a glyph for every code, and the width of a
 // glyph as a share of the face's height.
 struct Face {
   cairo_font_face_t* face = nullptr;
+  bool dejavu = false;  // its zero has a dot in the middle
   unsigned long glyph[256] = {};
   double advance = 0.6;
 };
@@ -53,6 +56,7 @@ void load_face(Face& f, const char* file, bool bold) {
   std::string path = std::string(VELLUX_PRINTER_FONT_DIR) + "/" + file;
   if (library && FT_New_Face(library, path.c_str(), 0, &ft) == 0) {
     f.face = cairo_ft_font_face_create_for_ft_face(ft, 0);
+    f.dejavu = true;
   } else {
     // Without the DejaVu files: whatever monospaced face the system has.
     f.face = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL,
@@ -131,63 +135,121 @@ cairo_scaled_font_t* scaled_font(Fonts& f, bool bold, int advance, bool italic) 
   return sf;
 }
 
-void draw_run(cairo_t* cr, Fonts& f, const EscpRun& run) {
-  const bool bold = run.attributes & escp_emphasized;
-  const bool draft = !(run.attributes & escp_nlq);
-  const Face& face = bold ? f.bold : f.regular;
-  cairo_pattern_t* ink = draft ? f.dots : f.solid;
-  const double baseline = run.y + escp_baseline;
-
+// The glyphs of a page that share a face, a size, a slant and an ink, shown
+// in one operation (a PDF then names its pattern once a page, not once a run).
+struct GlyphGroup {
+  bool bold = false, italic = false, draft = false, twice = false;
+  int advance = 36;
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
   std::string utf8;
-  glyphs.reserve(run.text.size());
-  clusters.reserve(run.text.size());
-  for (size_t i = 0; i < run.text.size(); ++i) {
-    unsigned char code = static_cast<unsigned char>(run.text[i]);
-    if (code == ' ' || code == 0xFF) continue;
-    size_t before = utf8.size();
-    append_utf8(utf8, printed_char(code));
-    glyphs.push_back(cairo_glyph_t{face.glyph[code], run.x + static_cast<double>(i) * run.advance,
-                                   baseline});
-    clusters.push_back(cairo_text_cluster_t{static_cast<int>(utf8.size() - before), 1});
+};
+
+void draw_page(cairo_t* cr, const EscpPage& page) {
+  Fonts& f = fonts();
+  std::vector<GlyphGroup> groups;
+  struct Mark {
+    double x, baseline, width, lean;
+    bool draft, slashed, dotted;  // dotted: DejaVu's zero, with its dot
+  };
+  std::vector<Mark> zeros;
+  std::vector<Mark> underlines;
+
+  for (const EscpRun& run : page.runs) {
+    const bool bold = run.attributes & escp_emphasized;
+    const bool draft = !(run.attributes & escp_nlq);
+    const bool italic = run.attributes & escp_italic;
+    const bool twice = run.attributes & escp_double_strike;
+    const Face& face = bold ? f.bold : f.regular;
+    const double baseline = run.y + escp_baseline;
+    GlyphGroup* g = nullptr;
+    for (GlyphGroup& candidate : groups)
+      if (candidate.bold == bold && candidate.italic == italic && candidate.draft == draft &&
+          candidate.twice == twice && candidate.advance == run.advance)
+        g = &candidate;
+    if (!g) {
+      groups.push_back(GlyphGroup{bold, italic, draft, twice, run.advance, {}, {}, {}});
+      g = &groups.back();
+    }
+    for (size_t i = 0; i < run.text.size(); ++i) {
+      unsigned char code = static_cast<unsigned char>(run.text[i]);
+      double x = run.x + static_cast<double>(i) * run.advance;
+      if (code == '0' && (face.dejavu || (run.attributes & escp_slashed_zero)))
+        zeros.push_back(Mark{x + run.advance / 2.0, baseline, run.advance / 36.0,
+                             italic ? slant : 0, draft,
+                             (run.attributes & escp_slashed_zero) != 0, face.dejavu});
+      if (code == ' ' || code == 0xFF) continue;
+      size_t before = g->utf8.size();
+      append_utf8(g->utf8, printed_char(code));
+      g->glyphs.push_back(cairo_glyph_t{face.glyph[code], x, baseline});
+      g->clusters.push_back(cairo_text_cluster_t{static_cast<int>(g->utf8.size() - before), 1});
+    }
+    if (run.attributes & escp_underline)
+      underlines.push_back(Mark{static_cast<double>(run.x), baseline,
+                                static_cast<double>(run.text.size()) * run.advance, 0, draft,
+                                false, false});
   }
-  cairo_set_source(cr, ink);
-  if (!glyphs.empty()) {
-    cairo_set_scaled_font(cr, scaled_font(f, bold, run.advance, run.attributes & escp_italic));
-    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
-                           static_cast<int>(glyphs.size()), clusters.data(),
-                           static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
-    if (run.attributes & escp_double_strike) {
+
+  for (const GlyphGroup& g : groups) {
+    if (g.glyphs.empty()) continue;
+    cairo_set_source(cr, g.draft ? f.dots : f.solid);
+    cairo_set_scaled_font(cr, scaled_font(f, g.bold, g.advance, g.italic));
+    cairo_show_text_glyphs(cr, g.utf8.data(), static_cast<int>(g.utf8.size()), g.glyphs.data(),
+                           static_cast<int>(g.glyphs.size()), g.clusters.data(),
+                           static_cast<int>(g.clusters.size()), cairo_text_cluster_flags_t(0));
+    if (g.twice) {
       // The second pass lands beside the first (and, in draft, between its dots).
       cairo_save(cr);
       cairo_translate(cr, strike_shift, 0);
-      cairo_set_source(cr, draft ? f.dots_between : f.solid);
-      cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+      cairo_set_source(cr, g.draft ? f.dots_between : f.solid);
+      cairo_glyph_path(cr, g.glyphs.data(), static_cast<int>(g.glyphs.size()));
       cairo_fill(cr);
       cairo_restore(cr);
     }
   }
-  if (run.attributes & escp_slashed_zero) {
-    cairo_set_line_width(cr, 0.09 * em);
-    for (size_t i = 0; i < run.text.size(); ++i) {
-      if (run.text[i] != '0') continue;
-      double x = run.x + static_cast<double>(i) * run.advance;
-      double lean = run.attributes & escp_italic ? slant : 0;
-      cairo_move_to(cr, x + 0.72 * run.advance + lean * 0.66 * em, baseline - 0.66 * em);
-      cairo_line_to(cr, x + 0.28 * run.advance, baseline);
-    }
-    cairo_stroke(cr);
+
+  // The face's zero has a dot: it is taken out (the plain zero), and with
+  // ESC ~ 1 a slash drawn through the zero instead.
+  bool erase = false;
+  for (const Mark& z : zeros) {
+    if (!z.dotted) continue;
+    cairo_save(cr);
+    cairo_translate(cr, z.x + z.lean * zero_dot_height, z.baseline - zero_dot_height);
+    cairo_scale(cr, z.width, 1);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, zero_dot_radius, 0, 6.283185307179586);
+    cairo_restore(cr);
+    erase = true;
   }
-  if (run.attributes & escp_underline) {
-    cairo_rectangle(cr, run.x, baseline + 6, static_cast<double>(run.text.size()) * run.advance, 3);
+  if (erase) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill(cr);
   }
-}
-
-void draw_page(cairo_t* cr, const EscpPage& page) {
-  Fonts& f = fonts();
-  for (const EscpRun& run : page.runs) draw_run(cr, f, run);
+  cairo_set_line_width(cr, 0.09 * em);
+  for (int draft = 0; draft < 2; ++draft) {
+    bool any = false;
+    for (const Mark& z : zeros) {
+      if (!z.slashed || z.draft != (draft == 1)) continue;
+      double half = 0.22 * 36 * z.width;
+      cairo_move_to(cr, z.x + half + z.lean * 0.66 * em, z.baseline - 0.66 * em);
+      cairo_line_to(cr, z.x - half, z.baseline);
+      any = true;
+    }
+    if (any) {
+      cairo_set_source(cr, draft ? f.dots : f.solid);
+      cairo_stroke(cr);
+    }
+    any = false;
+    for (const Mark& u : underlines) {
+      if (u.draft != (draft == 1)) continue;
+      cairo_rectangle(cr, u.x, u.baseline + 6, u.width, 3);
+      any = true;
+    }
+    if (any) {
+      cairo_set_source(cr, draft ? f.dots : f.solid);
+      cairo_fill(cr);
+    }
+  }
 }
 
 constexpr double points_per_unit = 72.0 / escp_inch;

@@ -268,11 +268,10 @@ bool VirtualPrinter::end_command() {
   }
   if (got < 0) return true;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  if (error_.empty() || !said.empty()) {
-    std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                        : "ended by signal " + std::to_string(WTERMSIG(status));
-    error_ = where_ + ": " + (said.empty() ? how : said + " (" + how + ")");
-  }
+  // The command's own failure explains a broken pipe better than the pipe does.
+  std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                      : "ended by signal " + std::to_string(WTERMSIG(status));
+  error_ = where_ + ": " + (said.empty() ? how : said + " (" + how + ")");
   return false;
 }
 
