@@ -224,6 +224,20 @@ TEST(VirtualPrinterTargets, NamedFileIsReplacedByEachJob) {
   EXPECT_EQ(pages[0].words[0].text, "three");
 }
 
+TEST(VirtualPrinterTargets, AnAbandonedJobKeepsItsWholePages) {
+  std::string dir = test::scratch();
+  VirtualPrinter printer("pdf:" + dir + "cut.pdf");
+  std::string error;
+  ASSERT_TRUE(printer.start_job(error)) << error;
+  std::string text = "one\x0ctwo\x0cthree";
+  ASSERT_TRUE(printer.write(reinterpret_cast<const unsigned char*>(text.data()), text.size(), error));
+  printer.abandon_job();
+  EXPECT_EQ(printer.pages(), 2);
+  std::vector<PdfPageText> pages = pdf_text(dir + "cut.pdf");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[1].words.at(0).text, "two");
+}
+
 TEST(VirtualPrinterTargets, UnsetMakesTheNextFreeNumberedFileAtHome) {
   std::string home = test::scratch();
   const char* old = getenv("HOME");

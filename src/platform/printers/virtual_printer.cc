@@ -275,13 +275,20 @@ bool VirtualPrinter::end_command() {
   return false;
 }
 
-bool VirtualPrinter::finish_job(std::string& error) {
+bool VirtualPrinter::finish_job(std::string& error) { return end_job(true, error); }
+
+void VirtualPrinter::abandon_job() {
+  std::string ignored;
+  end_job(false, ignored);
+}
+
+bool VirtualPrinter::end_job(bool keep_partial_page, std::string& error) {
   if (!job_) {
     error = error_;
     return error_.empty();
   }
   job_ = false;
-  interpreter_.finish();
+  if (keep_partial_page) interpreter_.finish();
   if (draw_finished_pages()) {
     if (pdf_->finish())
       pages_ = pdf_->pages();

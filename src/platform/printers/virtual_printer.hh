@@ -42,6 +42,9 @@ class VirtualPrinter {
   // When writing failed, a file is mended to hold every whole page that
   // was printed before the failure (or removed when not one page fits).
   bool finish_job(std::string& error);
+  // Ends a job that failed elsewhere: the PDF holds the pages completed so
+  // far, the page in progress is dropped.
+  void abandon_job();
 
   // The pages of the running or the last job.
   int pages() const;
@@ -56,6 +59,7 @@ class VirtualPrinter {
   void fail(int error_number);
   void mend_file();
   bool end_command();
+  bool end_job(bool keep_partial_page, std::string& error);
 
   Kind kind_ = Kind::numbered_file;
   std::string where_;   // PATH or COMMAND
