@@ -1,5 +1,7 @@
 #include "print/print.hh"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "blocks/blocks.hh"
@@ -22,8 +24,20 @@ constexpr char emphasis_mark = '\xf0', underline_mark = '\xe6', italic_mark = '\
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view initialise_printer = "\x1b@";
 
-// One print job: the page and marker state, and the first failure of the
-// printer, after which nothing more is sent and the job ends.
+// Whether eight bytes may hold a marker: one of them has its high bit set or
+// is a form feed.
+bool may_hold_marker(const char* bytes) {
+  uint64_t w;
+  std::memcpy(&w, bytes, 8);
+  constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  const uint64_t x = w ^ (ones * 0x0C);  // a form feed becomes a zero byte
+  return ((w | ((x - ones) & ~x)) & highs) != 0;
+}
+
+// One print job: the page and marker state, the bytes not yet handed to the
+// printer, and the first failure of the printer, after which nothing more is
+// sent and the job ends. The bytes go to the printer in large pieces, and at
+// every page end and pause.
 class Job {
  public:
   Job(int32_t first, int32_t last) : next_(first), last_(last) {}
@@ -33,22 +47,28 @@ class Job {
   const std::string& error() const { return error_; }
 
  private:
+  static constexpr size_t piece = 64 * 1024;
+
   bool send(std::string_view bytes) {
-    if (failed_) return false;
-    if (!platform::printer_send(bytes, error_)) failed_ = true;
+    out_ += bytes;
+    return out_.size() < piece || flush();
+  }
+  bool flush() {
+    if (!failed_ && !out_.empty() && !platform::printer_send(out_, error_)) failed_ = true;
+    out_.clear();
     return !failed_;
   }
   bool page_end() {
-    if (!failed_ && !platform::printer_page_end(error_)) failed_ = true;
+    if (flush() && !platform::printer_page_end(error_)) failed_ = true;
     return !failed_;
   }
-  void toggle(std::string& out, bool& on, std::string_view on_bytes, std::string_view off_bytes) {
+  void toggle(bool& on, std::string_view on_bytes, std::string_view off_bytes) {
     on = !on;
-    out += on ? on_bytes : off_bytes;
+    out_ += on ? on_bytes : off_bytes;
   }
-  // The printer's bytes for one text line, without its CR LF; a forced page
-  // break in Text mode sends the blank lines that fill the page first.
-  std::string line_output(std::string_view line);
+  // The printer's bytes for one text line and its CR LF; a forced page break
+  // in Text mode puts the blank lines that fill the page before them.
+  bool send_line(std::string_view line);
   bool page_number_line() {
     return send(std::string(38, ' ') + "-" + std::to_string(print_page) + "-");
   }
@@ -59,27 +79,39 @@ class Job {
   bool emphasis_on_ = false, underline_on_ = false, italic_on_ = false;
   bool failed_ = false;
   std::string error_;
+  std::string out_;
 };
 
-std::string Job::line_output(std::string_view line) {
-  std::string out;
-  out.reserve(line.size() + 8);
-  for (char c : line) {
+bool Job::send_line(std::string_view line) {
+  const size_t line_start = out_.size();
+  size_t plain = 0;  // the start of the bytes not yet copied
+  for (size_t i = 0; i < line.size(); ++i) {
+    // Eight bytes at a time while none can be a marker (no high bit, no
+    // form feed): most text is passed over here.
+    while (i + 8 <= line.size() && !may_hold_marker(line.data() + i)) i += 8;
+    if (i >= line.size()) break;
+    const char c = line[i];
+    if (c != emphasis_mark && c != underline_mark && c != italic_mark && c != formfeed_char) continue;
+    out_.append(line, plain, i - plain);
+    plain = i + 1;
     switch (c) {
-      case emphasis_mark: toggle(out, emphasis_on_, "\x1bG", "\x1bH"); break;
-      case underline_mark: toggle(out, underline_on_, std::string_view("\x1b-\x01", 3), std::string_view("\x1b-\x00", 3)); break;
-      case italic_mark: toggle(out, italic_on_, "\x1b" "4", "\x1b" "5"); break;
-      case formfeed_char:
+      case emphasis_mark: toggle(emphasis_on_, "\x1bG", "\x1bH"); break;
+      case underline_mark: toggle(underline_on_, std::string_view("\x1b-\x01", 3), std::string_view("\x1b-\x00", 3)); break;
+      case italic_mark: toggle(italic_on_, "\x1b" "4", "\x1b" "5"); break;
+      default:  // the forced page break
         if (text_mode) {
-          for (; lines_on_page_ < text_length; ++lines_on_page_) send(crlf);
+          const int32_t blank = std::max(text_length - lines_on_page_, 0);
+          out_.insert(line_start, static_cast<size_t>(blank) * 2, '\n');
+          for (int32_t k = 0; k < blank; ++k) out_[line_start + 2 * static_cast<size_t>(k)] = '\r';
+          lines_on_page_ += blank;
         } else {
           lines_on_page_ = text_length;
         }
         break;
-      default: out += c; break;
     }
   }
-  return out;
+  out_.append(line, plain);
+  return send(crlf);
 }
 
 bool Job::run() {
@@ -97,14 +129,14 @@ bool Job::run() {
     for (int32_t i = 0; i < top_margin; ++i) send(crlf);
     do {
       ++lines_on_page_;
-      std::string out = line_output(text_lines.view(next_));
-      out += crlf;
-      if (!send(out)) return false;
+      if (!send_line(text_lines.view(next_))) return false;
       // The keyboard is looked at once a line: Esc pauses the job.
-      if ((platform::read_key_nowait() & 0xFF) == 27 &&
-          show_alert(Sound::attention, 2, "||Printing paused ... ", 1, "_Cont|_Abort") == 2) {
-        platform::set_pointer_shape(platform::pointer_arrow);
-        return true;
+      if ((platform::read_key_nowait() & 0xFF) == 27) {
+        if (!flush()) return false;
+        if (show_alert(Sound::attention, 2, "||Printing paused ... ", 1, "_Cont|_Abort") == 2) {
+          platform::set_pointer_shape(platform::pointer_arrow);
+          return true;
+        }
       }
       ++next_;
     } while (lines_on_page_ < text_length && lines_remain());
@@ -127,7 +159,7 @@ bool Job::run() {
       if (show_alert(Sound::none, 3, "||Insert next sheet ... ", 1, "_Cont|_Abort") == 2) {
         send("\x0c");
         send(initialise_printer);
-        return !failed_;
+        return flush();
       }
       platform::set_pointer_shape(platform::pointer_busy);
     }

@@ -130,6 +130,35 @@ TEST(PrintStream, MarkersToggleAcrossTheJobAndAreNeverSent) {
                            end_of_job);
 }
 
+TEST(PrintStream, MarkersAnywhereInALongLine) {
+  // Each marker at every place of a 20-byte line, among other high bytes and
+  // control codes that pass unchanged.
+  const std::string filler = "ab\x82\xe5\xe7\xf1\xff\x01" "cdefghijklmnopq";
+  struct Marker {
+    char byte;
+    std::string on;
+  } markers[] = {{'\xf0', "\x1bG"}, {'\xe6', std::string("\x1b-\x01", 3)}, {'\xf7', "\x1b" "4"}};
+  for (const Marker& m : markers) {
+    for (size_t at = 0; at < 20; ++at) {
+      const std::string line = filler.substr(0, at) + m.byte + filler.substr(at, 19 - at);
+      Printer p("", {line, "x"});
+      top_margin = 0;
+      print_text_command();
+      EXPECT_EQ(p.bytes(), setup() + filler.substr(0, at) + m.on + filler.substr(at, 19 - at) + "\r\nx\r\n" +
+                               end_of_job)
+          << at;
+    }
+  }
+  for (size_t at = 0; at < 20; ++at) {
+    Printer p("", {filler.substr(0, at) + '\x0c' + filler.substr(at, 19 - at), "x"});
+    top_margin = 0;
+    print_text_command();
+    EXPECT_EQ(p.bytes(), setup() + filler.substr(0, at) + filler.substr(at, 19 - at) + "\r\n" + ff + "x\r\n" +
+                             end_of_job)
+        << at;
+  }
+}
+
 TEST(PrintStream, ShortSheetsGetNoFormFeedBetweenPages) {
   // Page length 62 = text length 60 + top margin 2: the printer's own page
   // length moves the paper; the page number is printed only at the end, with

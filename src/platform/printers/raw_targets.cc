@@ -24,7 +24,7 @@ namespace vellux::platform {
 
 namespace {
 
-constexpr size_t chunk = 64 * 1024;
+constexpr size_t chunk = 1024 * 1024;
 constexpr unsigned parallel_port_major = 6;  // the lp driver
 
 std::string system_message(int number) { return std::strerror(number); }
@@ -60,9 +60,9 @@ class DescriptorTarget : public PrinterTarget {
     return !page_by_page_ || flush(error);
   }
   bool finish(std::string& error) override {
-    const bool ok = flush(error);
+    if (!flush(error)) return false;  // abandon() follows
     close_descriptor();
-    return ok;
+    return true;
   }
   void abandon() override { close_descriptor(); }
   std::string name() const override { return name_; }
