@@ -2,6 +2,7 @@
 // Case Flip, and printing to a raw file target.
 #include <gtest/gtest.h>
 
+#include "support/pdf_text.hh"
 #include "support/run_program.hh"
 
 namespace vellux::test {
@@ -73,6 +74,36 @@ TEST(PrintScenario, CtrlPPrintsToTheFileTarget) {
   EXPECT_EQ(jobs[0]["target"], dir + "out.prn");
   EXPECT_EQ(jobs[0]["bytes"], setup.size() + page.size() + 3);
   EXPECT_EQ(jobs[0]["pages"], 1);
+}
+
+// Ctrl+P with the virtual printer: the PDF at PATH holds the pages as the
+// printer lays them out, the page numbers at their foot.
+TEST(PrintScenario, CtrlPToTheVirtualPrinter) {
+  const std::string dir = scratch_dir();
+  std::string text;
+  for (int i = 1; i <= 61; ++i) text += "line " + std::to_string(i) + "\r\n";
+  write_file(dir + "t.txt", text);
+  Result r = run_vellux({"key space\nkey a\nkey ctrl+t\nkey ctrl+p\nkey enter\nwait 100\nkey esc\nkey n\n",
+                         {"t.txt"},
+                         {{"VELLUX_PRINTER", "pdf:" + dir + "out.pdf"}}},
+                        dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  bool ok = false;
+  const auto pages = pdf_text(dir + "out.pdf", &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(pages.size(), 2u);
+  auto words = [](const PdfPageText& page) {
+    std::string all;
+    for (const auto& w : page.words) all += w.text + " ";
+    return all;
+  };
+  EXPECT_EQ(words(pages[0]).substr(0, 14), "line 1 line 2 ");
+  EXPECT_NE(words(pages[0]).find("line 60 -1- "), std::string::npos) << words(pages[0]);
+  EXPECT_EQ(words(pages[1]), "line 61 -2- ");
+  const auto jobs = r.events("print");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0]["target"], "pdf:" + dir + "out.pdf");
+  EXPECT_EQ(jobs[0]["pages"], 2);
 }
 
 }  // namespace

@@ -463,6 +463,7 @@ TEST(PrintTarget, WithoutASettingEachJobIsANewFileInTheHomeDirectory) {
   EXPECT_EQ(test::names_in(p.dir), (Lines{"vellux-print-1.pdf", "vellux-print-2.pdf", "vellux-print-3.pdf",
                                           "vellux-print-4.pdf"}));
   EXPECT_EQ(test::get(p.dir + "vellux-print-2.pdf"), "someone's");
+  EXPECT_EQ(test::get(p.dir + "vellux-print-4.pdf").substr(0, 5), "%PDF-");
   const auto jobs = test::events("print");
   ASSERT_EQ(jobs.size(), 3u);
   EXPECT_EQ(jobs[2]["target"], "pdf:" + p.dir + "vellux-print-4.pdf");

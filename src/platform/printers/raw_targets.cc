@@ -16,7 +16,6 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/files.hh"
 
 extern char** environ;
 
@@ -124,39 +123,6 @@ class AppendTarget : public DescriptorTarget {
   long long old_length_;  // -1 for a file that cannot be cut back (a FIFO)
 };
 
-class ReplaceTarget : public PrinterTarget {
- public:
-  ReplaceTarget(std::string name) : name_(std::move(name)) {}
-  ~ReplaceTarget() override {
-    if (file_.active) abandon_output(file_);
-  }
-  bool open(const std::string& path, std::string& error) {
-    FileError e;
-    if (open_output(path, OutputMode::replace, file_, e)) return true;
-    error = e.message;
-    return false;
-  }
-  bool write(std::string_view bytes, std::string& error) override {
-    FileError e;
-    if (write_output(file_, bytes.data(), bytes.size(), e)) return true;
-    error = e.message;
-    return false;
-  }
-  bool page_end(std::string&) override { return true; }
-  bool finish(std::string& error) override {
-    FileError e;
-    if (commit_output(file_, "", e)) return true;
-    error = e.message;
-    return false;
-  }
-  void abandon() override { abandon_output(file_); }
-  std::string name() const override { return name_; }
-
- private:
-  std::string name_;
-  OutputFile file_;
-};
-
 // SIGPIPE is held back while writing to the command, so that a command that
 // ends early gives EPIPE instead of ending the editor.
 class PipeTarget : public DescriptorTarget {
@@ -256,13 +222,6 @@ std::unique_ptr<PrinterTarget> open_device_target(const std::string& path, std::
   const int fd = open_for_job(path, 0, error);
   if (fd < 0) return nullptr;
   return std::make_unique<DescriptorTarget>(fd, path, true);
-}
-
-std::unique_ptr<PrinterTarget> open_replace_target(const std::string& path, const std::string& name,
-                                                   std::string& error) {
-  auto target = std::make_unique<ReplaceTarget>(name);
-  if (!target->open(path, error)) return nullptr;
-  return target;
 }
 
 std::unique_ptr<PrinterTarget> open_pipe_target(const std::string& command, const std::string& name,

@@ -1,6 +1,5 @@
-// The byte sinks among the printer targets: a file the bytes are appended
-// to, a character device, a file replaced when the job is done, and a
-// command that reads the bytes on its standard input.
+// The raw printer targets: a file the bytes are appended to, a character
+// device, and a command that reads the bytes on its standard input.
 #pragma once
 
 #include <memory>
@@ -15,10 +14,6 @@ namespace vellux::platform {
 std::unique_ptr<PrinterTarget> open_append_target(const std::string& path, std::string& error);
 // A character device, sent to page by page.
 std::unique_ptr<PrinterTarget> open_device_target(const std::string& path, std::string& error);
-// `path` replaced by the job's bytes when it finishes (a temporary file until
-// then); `name` is the target's name in the log.
-std::unique_ptr<PrinterTarget> open_replace_target(const std::string& path, const std::string& name,
-                                                   std::string& error);
 // `/bin/sh -c command` with the bytes on its standard input, page by page;
 // its output is discarded and the first line of its error output, if it
 // fails, becomes the message.

@@ -39,6 +39,7 @@ struct PrinterSetting {
   };
   Kind kind = virtual_new_file;
   std::string where;  // the path, the command or the directory
+  std::string text;   // the setting as given ("" when unset)
 };
 
 // `value` is the setting's text, nullptr when it is not set.

@@ -4,6 +4,7 @@
 #include "platform/files.hh"
 #include "platform/printers/raw_targets.hh"
 #include "platform/printers/target.hh"
+#include "platform/printers/virtual_printer.hh"
 
 namespace vellux::platform {
 
@@ -26,25 +27,30 @@ bool writable_path(const std::string& path) {
   return writable_directory(directory_of(path));
 }
 
-// The first vellux-print-N.pdf that does not exist yet.
-std::string new_pdf_name(const std::string& dir) {
-  for (int n = 1;; ++n) {
-    std::string path = dir + "vellux-print-" + std::to_string(n) + ".pdf";
-    if (!path_exists(path)) return path;
+// The virtual printer as a target: it finds the pages in the bytes itself.
+class VirtualTarget : public PrinterTarget {
+ public:
+  VirtualTarget(const std::string& setting, std::string prefix) : printer_(setting), prefix_(std::move(prefix)) {}
+  bool start(std::string& error) { return printer_.start_job(error); }
+  bool write(std::string_view bytes, std::string& error) override {
+    return printer_.write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), error);
   }
-}
+  bool page_end(std::string&) override { return true; }
+  bool finish(std::string& error) override { return printer_.finish_job(error); }
+  void abandon() override { printer_.abandon_job(); }
+  std::string name() const override { return prefix_ + printer_.target(); }
 
-// The virtual printer in front of a sink that takes the PDF.
-std::unique_ptr<PrinterTarget> virtual_printer(std::unique_ptr<PrinterTarget> pdf_out) {
-  // Until the interpreter is here, the sink takes the printer's own bytes.
-  return pdf_out;
-}
+ private:
+  VirtualPrinter printer_;
+  std::string prefix_;  // "pdf:" before a file, "pdf|" before a command
+};
 
 }  // namespace
 
 PrinterSetting parse_printer_setting(const char* value) {
   PrinterSetting s;
   const std::string text = value ? value : "";
+  s.text = text;
   struct stat st;
   if (text.empty()) {
     s.kind = PrinterSetting::virtual_new_file;
@@ -70,10 +76,13 @@ PrinterSetting parse_printer_setting(const char* value) {
 
 int target_status(const PrinterSetting& s) {
   switch (s.kind) {
-    case PrinterSetting::virtual_new_file: return !s.where.empty() && writable_directory(s.where) ? ready : 0;
+    case PrinterSetting::virtual_new_file:
     case PrinterSetting::virtual_file:
+    case PrinterSetting::virtual_pipe: {
+      std::string ignored;
+      return VirtualPrinter(s.text).ready(ignored) ? ready : 0;
+    }
     case PrinterSetting::raw_file: return writable_path(s.where) ? ready : 0;
-    case PrinterSetting::virtual_pipe:
     case PrinterSetting::raw_pipe: return !s.where.empty() && ::access("/bin/sh", X_OK) == 0 ? ready : 0;
     case PrinterSetting::raw_device: return device_status(s.where);
   }
@@ -82,18 +91,12 @@ int target_status(const PrinterSetting& s) {
 
 std::unique_ptr<PrinterTarget> open_printer_target(const PrinterSetting& s, std::string& error) {
   switch (s.kind) {
-    case PrinterSetting::virtual_new_file: {
-      const std::string path = new_pdf_name(s.where);
-      auto sink = open_replace_target(path, "pdf:" + path, error);
-      return sink ? virtual_printer(std::move(sink)) : nullptr;
-    }
-    case PrinterSetting::virtual_file: {
-      auto sink = open_replace_target(s.where, "pdf:" + s.where, error);
-      return sink ? virtual_printer(std::move(sink)) : nullptr;
-    }
+    case PrinterSetting::virtual_new_file:
+    case PrinterSetting::virtual_file:
     case PrinterSetting::virtual_pipe: {
-      auto sink = open_pipe_target(s.where, "pdf|" + s.where, error);
-      return sink ? virtual_printer(std::move(sink)) : nullptr;
+      auto target = std::make_unique<VirtualTarget>(s.text, s.kind == PrinterSetting::virtual_pipe ? "pdf|" : "pdf:");
+      if (!target->start(error)) return nullptr;
+      return target;
     }
     case PrinterSetting::raw_device: return open_device_target(s.where, error);
     case PrinterSetting::raw_pipe: return open_pipe_target(s.where, "|" + s.where, error);
