@@ -96,6 +96,15 @@ int main(int argc, char** argv) {
   std::string error;
   if (have_out && !printer.start_job(error)) return fail(error);
   EscpInterpreter pictures;
+  int pictures_written = 0;
+  // Each finished page as a picture, let go once written.
+  auto write_pictures = [&]() {
+    for (const EscpPage& page : pictures.take_pages()) {
+      std::string path = png_dir + "/page-" + std::to_string(++pictures_written) + ".png";
+      if (!write_page_png(page, path, dpi, error)) return false;
+    }
+    return true;
+  };
   static unsigned char buffer[1 << 16];
   bool failed = false;
   for (;;) {
@@ -107,7 +116,13 @@ int main(int argc, char** argv) {
       break;
     }
     if (n == 0) break;
-    if (!png_dir.empty()) pictures.feed(buffer, static_cast<size_t>(n));
+    if (!png_dir.empty()) {
+      pictures.feed(buffer, static_cast<size_t>(n));
+      if (!write_pictures()) {
+        failed = true;
+        break;
+      }
+    }
     if (have_out && !printer.write(buffer, static_cast<size_t>(n), error)) {
       failed = true;
       break;
@@ -129,12 +144,8 @@ int main(int argc, char** argv) {
   int pages = printer.pages();
   if (!png_dir.empty()) {
     pictures.finish();
-    const std::vector<EscpPage>& all = pictures.pages();
-    for (size_t i = 0; i < all.size(); ++i) {
-      std::string path = png_dir + "/page-" + std::to_string(i + 1) + ".png";
-      if (!write_page_png(all[i], path, dpi, error)) return fail(error);
-    }
-    pages = static_cast<int>(all.size());
+    if (!write_pictures()) return fail(error);
+    pages = pictures_written;
   }
   std::printf("%d page%s\n", pages, pages == 1 ? "" : "s");
   return 0;

@@ -188,6 +188,7 @@ bool VirtualPrinter::start_job(std::string& error) {
   }
   if (!opened) return false;
   interpreter_ = EscpInterpreter();
+  bytes_.clear();
   pdf_ = std::make_unique<PdfPages>(fd_);
   drawn_ = 0;
   pages_ = 0;
@@ -200,11 +201,12 @@ void VirtualPrinter::fail(int error_number) {
 }
 
 bool VirtualPrinter::draw_finished_pages() {
-  const std::vector<EscpPage>& pages = interpreter_.pages();
-  while (error_.empty() && drawn_ < pages.size()) {
-    if (!pdf_->add(pages[drawn_])) {
+  // Drawn pages are let go: a job keeps its bytes, not its pages.
+  for (const EscpPage& page : interpreter_.take_pages()) {
+    if (!error_.empty()) break;
+    if (!pdf_->add(page)) {
       fail(pdf_->error_number());
-      return false;
+      break;
     }
     ++drawn_;
   }
@@ -217,6 +219,7 @@ bool VirtualPrinter::write(const unsigned char* bytes, size_t n, std::string& er
     return false;
   }
   if (error_.empty()) {
+    bytes_.append(reinterpret_cast<const char*>(bytes), n);
     interpreter_.feed(bytes, n);
     draw_finished_pages();
   }
@@ -227,19 +230,36 @@ bool VirtualPrinter::write(const unsigned char* bytes, size_t n, std::string& er
   return true;
 }
 
-void VirtualPrinter::mend_file() {
-  // The file holds whole pages and no trailer: it is written again with as
-  // many of those pages as fit, fewer each time writing fails.
-  const std::vector<EscpPage>& pages = interpreter_.pages();
+void VirtualPrinter::mend_file(bool keep_partial_page) {
+  // The file holds whole pages and no trailer: it is written again, from
+  // the job's bytes, with as many of those pages as fit, fewer each time
+  // writing fails.
   size_t keep = static_cast<size_t>(pdf_->pages());
   pdf_.reset();
   while (keep > 0) {
     if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) break;
     PdfPages again(fd_);
+    EscpInterpreter printer;
+    size_t added = 0;
     bool ok = true;
-    for (size_t i = 0; i < keep && ok; ++i) ok = again.add(pages[i]);
+    auto add = [&] {
+      for (const EscpPage& page : printer.take_pages()) {
+        if (!ok || added >= keep) break;
+        ok = again.add(page);
+        if (ok) ++added;
+      }
+    };
+    const size_t chunk = 1 << 16;
+    for (size_t at = 0; ok && added < keep && at < bytes_.size(); at += chunk) {
+      printer.feed(std::string_view(bytes_).substr(at, chunk));
+      add();
+    }
+    if (ok && added < keep && keep_partial_page) {
+      printer.finish();
+      add();
+    }
     if (ok && again.finish()) {
-      pages_ = static_cast<int>(keep);
+      pages_ = static_cast<int>(added);
       return;
     }
     keep /= 2;
@@ -295,8 +315,10 @@ bool VirtualPrinter::end_job(bool keep_partial_page, std::string& error) {
     else
       fail(pdf_->error_number());
   }
-  if (!error_.empty() && kind_ != Kind::command) mend_file();
+  if (!error_.empty() && kind_ != Kind::command) mend_file(keep_partial_page);
   pdf_.reset();
+  bytes_.clear();
+  bytes_.shrink_to_fit();
   if (::close(fd_) != 0 && error_.empty()) fail(errno);
   fd_ = -1;
   if (kind_ == Kind::command) end_command();
@@ -304,6 +326,8 @@ bool VirtualPrinter::end_job(bool keep_partial_page, std::string& error) {
   return error_.empty();
 }
 
-int VirtualPrinter::pages() const { return job_ ? interpreter_.page_count() : pages_; }
+int VirtualPrinter::pages() const {
+  return job_ ? static_cast<int>(drawn_) + interpreter_.page_count() : pages_;
+}
 
 }  // namespace vellux::platform

@@ -57,7 +57,7 @@ class VirtualPrinter {
   bool start_command(std::string& error);
   bool draw_finished_pages();
   void fail(int error_number);
-  void mend_file();
+  void mend_file(bool keep_partial_page);
   bool end_command();
   bool end_job(bool keep_partial_page, std::string& error);
 
@@ -70,7 +70,8 @@ class VirtualPrinter {
   int child_errors_ = -1;  // the command's standard error, kept for the message
   EscpInterpreter interpreter_;
   std::unique_ptr<PdfPages> pdf_;
-  size_t drawn_ = 0;  // pages handed to the PDF
+  std::string bytes_;  // the job so far, to write its pages again after a failure
+  size_t drawn_ = 0;   // pages handed to the PDF
   int pages_ = 0;
   std::string error_;
 };
