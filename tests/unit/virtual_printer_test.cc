@@ -4,11 +4,14 @@
 #include "platform/printers/virtual_printer.hh"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -209,6 +212,33 @@ TEST(VirtualPrinterPng, TheSameDrawingInPictures) {
   int middle = row_px(7) + 27 / 4;
   EXPECT_GT(p.ink(col_px(0) + 3, middle - 1, col_px(0) + 6, middle + 2),
             2 * p.ink(col_px(2) + 3, middle - 1, col_px(2) + 6, middle + 2) + 100);
+}
+
+TEST(VirtualPrinterPdf, GarbageIsDrawnWithoutHarm) {
+  uint32_t seed = 99;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 24;
+  };
+  const std::string interesting = "\x1b\x1b\x1b\r\n\x0c\t\b\x0e\x0f@CJl3*W!E4-~x0\x01"s;
+  std::string bytes;
+  for (int i = 0; i < 30000; ++i) {
+    unsigned r = next();
+    bytes += r < 128 ? interesting[r % interesting.size()] : static_cast<char>(next());
+  }
+  std::vector<EscpPage> pages = escp_pages(bytes);
+  ASSERT_FALSE(pages.empty());
+  int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  {
+    PdfPages pdf(fd);
+    for (const EscpPage& page : pages) ASSERT_TRUE(pdf.add(page));
+    EXPECT_TRUE(pdf.finish());
+    EXPECT_EQ(pdf.pages(), static_cast<int>(pages.size()));
+  }
+  ::close(fd);
+  std::string error;
+  EXPECT_TRUE(write_page_png(pages[0], test::scratch() + "garbage.png", 20, error)) << error;
 }
 
 TEST(VirtualPrinterTargets, NamedFileIsReplacedByEachJob) {
