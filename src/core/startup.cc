@@ -21,6 +21,7 @@
 #include "platform/host.hh"
 #include "platform/log.hh"
 #include "platform/pointer.hh"
+#include "platform/process.hh"
 #include "platform/screen.hh"
 #include "platform/signals.hh"
 #include "platform/sound.hh"
@@ -37,11 +38,11 @@
 
 namespace vellux {
 
-const char* const default_utility_dir = "c:\\qwk-dos\\utils\\";
+std::string default_utility_dir;
 
 std::string title_text = "VELLUX v4.0";
 std::string config_name = "toolpath.cfg";
-std::string utility_dir = default_utility_dir;
+std::string utility_dir;
 std::string eol_marker = "\x7f";
 std::string esc_char = "\x1b";
 std::string crlf = "\r\n";
@@ -167,6 +168,7 @@ void initialise() {
   // The state of the other subsystems, for a start from scratch.
   title_text = "VELLUX v4.0";
   config_name = "toolpath.cfg";
+  default_utility_dir = platform::shipped_utility_dir();
   utility_dir = default_utility_dir;
   file_name.clear();
   cmdline_length = 0;

@@ -26,7 +26,9 @@ extern int32_t ems_free_pages;     // free expanded-memory pages (none here)
 extern int32_t msgbox_unit, msgbox_width, msgbox_pad;  // progress window geometry
 extern uint8_t saved_red[16], saved_green[16], saved_blue[16];  // the palette at start
 
-extern const char* const default_utility_dir;
+// The utilities shipped with the editor (beside the program, or where it
+// is installed), ending in "/"; "toolpath.cfg" names another directory.
+extern std::string default_utility_dir;
 
 // Every global to its start value, the palette saved, the colours set, the
 // text buffer sized from the free memory and emptied.

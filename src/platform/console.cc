@@ -1,6 +1,7 @@
 #include "platform/console.hh"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/screen.hh"
 #include "platform/sound.hh"
@@ -13,12 +14,29 @@ namespace {
 int row = 1;
 int column = 1;
 
+bool on_text_screen() { return video_mode() == mode_text; }
+
 void line_feed() {
-  if (row < console_rows) {
+  const int rows = on_text_screen() ? text_rows : console_rows;
+  if (row < rows) {
     ++row;
+  } else if (on_text_screen()) {
+    std::memmove(screen.text_chars[0], screen.text_chars[1], sizeof screen.text_chars[0] * (text_rows - 1));
+    std::memmove(screen.text_attrs[0], screen.text_attrs[1], sizeof screen.text_attrs[0] * (text_rows - 1));
+    std::memset(screen.text_chars[text_rows - 1], ' ', sizeof screen.text_chars[0]);
+    std::memset(screen.text_attrs[text_rows - 1], 7, sizeof screen.text_attrs[0]);
+    ++screen.generation;
   } else {
     bios_scroll_up(0, 0, console_rows - 1, console_columns - 1, background());
   }
+}
+
+// A character in mode 3 goes into the text screen, light grey on black.
+void put_text_char(unsigned char c) {
+  const int r = std::min(row, text_rows) - 1;
+  screen.text_chars[r][column - 1] = c;
+  screen.text_attrs[r][column - 1] = 7;
+  ++screen.generation;
 }
 
 }  // namespace
@@ -42,7 +60,10 @@ void console_write(std::string_view text) {
       case 13: column = 1; break;
       default: {
         char one = static_cast<char>(c);
-        draw_text((column - 1) * 8, row * 16 - 1, std::string_view(&one, 1));
+        if (on_text_screen())
+          put_text_char(c);
+        else
+          draw_text((column - 1) * 8, row * 16 - 1, std::string_view(&one, 1));
         if (++column > console_columns) {
           column = 1;
           line_feed();

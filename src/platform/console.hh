@@ -1,6 +1,6 @@
 // The text console on the graphics screen: an output position in character
 // cells (rows 1..30, columns 1..80 of 8 x 16 pixels) and text written there in
-// the current colours. Codes 7 (bell), 8 (back), 10 (down) and 13 (column 1)
+// the current colours; in mode 3 the text screen's rows 1..25. Codes 7 (bell), 8 (back), 10 (down) and 13 (column 1)
 // are obeyed; every other code is drawn as its glyph.
 #pragma once
 

@@ -9,6 +9,7 @@
 
 #include "platform/hosts.hh"
 #include "platform/log.hh"
+#include "platform/process.hh"
 #include "platform/screen.hh"
 #include "platform/signals.hh"
 
@@ -39,6 +40,13 @@ class NullHost final : public Host {
 } null_host;
 
 }  // namespace
+
+void Host::run_child(const ChildProgram& program) {
+  ChildLaunch launch(program, nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) launch.exec();
+  if (pid > 0) wait_child(pid);
+}
 
 Host& host() { return current ? *current : null_host; }
 bool has_host() { return current != nullptr; }

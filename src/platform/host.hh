@@ -10,6 +10,8 @@
 
 namespace vellux::platform {
 
+struct ChildProgram;
+
 struct DateTime {
   int year, month, day;  // month 1..12, day 1..31
   int weekday;           // 0 = Sunday
@@ -54,6 +56,10 @@ class Host {
   virtual void shutdown() {}
   // Another program has had the terminal; take it back.
   virtual void resume() {}
+  // Runs another program (process.hh) until it ends, with the screen and the
+  // keyboard handed to it. Without a host of its own it runs on the
+  // program's standard input and output.
+  virtual void run_child(const ChildProgram& program);
 };
 
 Host& host();

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/child_terminal.hh"
 #include "platform/codepage.hh"
 #include "platform/headless.hh"
 #include "platform/hosts.hh"
@@ -83,6 +84,30 @@ class ScriptHost final : public Host {
   }
 
   void present() override {}
+  void shutdown() override {
+    if (child_) child_->end();
+  }
+
+  // The child runs on a pseudo-terminal; the script's keys go to it, its
+  // screen is what a shot shows. Each step waits until the child waits for
+  // input, so that a run gives the same screens every time.
+  void run_child(const ChildProgram& program) override {
+    ChildTerminal child;
+    std::string error;
+    if (!child.start(program, error)) {
+      std::fprintf(stderr, "%s: %s\n", program.path.c_str(), error.c_str());
+      return;
+    }
+    child_ = &child;
+    for (;;) {
+      child.settle(child_patience_ms_);
+      if (child.ended()) break;
+      advance();
+      while (keys_waiting()) child.send_key(take_key());
+    }
+    child_ = nullptr;
+  }
+
   void bell() override {}
   void tone(int, int ticks) override { elapsed_ += ticks; }
   void wait_ticks(int ticks) override { elapsed_ += ticks; }
@@ -155,6 +180,8 @@ class ScriptHost final : public Host {
   long long start_seconds_ = 0;
   long long elapsed_ = 0;  // ticks
   long idle_mouse_reads_ = 0;
+  ChildTerminal* child_ = nullptr;               // the program running now, if any
+  static constexpr int child_patience_ms_ = 3000;  // a child silent this long is given the next step
   static constexpr double ticks_per_second_ = 18.2065;
 };
 

@@ -84,6 +84,13 @@ void set_mouse_buttons(int buttons) {
 void set_shift_flags(int flags) { shift = flags & ~flag_insert; }
 bool keys_waiting() { return !keys.empty(); }
 
+int take_key() {
+  if (keys.empty()) return 0;
+  int code = keys.front();
+  keys.pop_front();
+  return code;
+}
+
 MouseReading mouse_state() {
   MouseReading r = mouse;
   r.shift = shift_flags();

@@ -33,6 +33,7 @@ void set_mouse_position(int x, int y);
 void set_mouse_buttons(int buttons);
 void set_shift_flags(int flags);  // the Insert lock is kept apart
 bool keys_waiting();
+int take_key();                   // the next key of the buffer, 0 when none, without a read
 MouseReading mouse_state();       // without counting as a read
 bool mouse_read_since_set();      // the editor has seen the present mouse state
 void reset_input();

@@ -27,6 +27,16 @@ void screen_rgb(unsigned char* out) {
             std::memcpy(p, palette[colour], 3);
           }
       }
+    // The cursor: the cell's two bottom pixel rows in its foreground colour.
+    if (screen.cursor_row >= 0 && screen.cursor_row < text_rows && screen.cursor_column >= 0 &&
+        screen.cursor_column < text_columns) {
+      const int colour = screen.text_attrs[screen.cursor_row][screen.cursor_column] & 15;
+      for (int y = 14; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+          std::memcpy(out + ((static_cast<size_t>(screen.cursor_row) * 16 + y) * screen_width +
+                             screen.cursor_column * 8 + x) * 3,
+                      palette[colour], 3);
+    }
     return;
   }
   for (int y = 0; y < screen_height; ++y)

@@ -49,6 +49,7 @@ void set_video_mode(int mode) {
   std::memcpy(screen.dac, standard_dac, sizeof screen.dac);
   std::memset(screen.text_chars, ' ', sizeof screen.text_chars);
   std::memset(screen.text_attrs, 7, sizeof screen.text_attrs);
+  screen.cursor_row = -1;
   state = DrawState{};
   changed();
 }

@@ -26,6 +26,8 @@ struct Screen {
   // Mode 3: characters and attributes of the 80 x 25 text screen.
   uint8_t text_chars[text_rows][text_columns];
   uint8_t text_attrs[text_rows][text_columns];
+  // The cursor of the text screen, row and column from 0; row -1: hidden.
+  int cursor_row = -1, cursor_column = 0;
   // Grows with every change, so that a host presents only a changed screen.
   uint64_t generation = 0;
 };

@@ -9,5 +9,7 @@ void status_command();     // Ctrl+S
 void show_help_screen();   // Ctrl+H
 void run_utility(const std::string& program);
 void open_command_shell(); // Alt+D
+// After a utility or the shell: graphics mode, colours, menu bar, status line, text.
+void restore_editor_screen();
 
 }  // namespace vellux

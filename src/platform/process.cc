@@ -1,0 +1,248 @@
+#include "platform/process.hh"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/files.hh"
+#include "platform/host.hh"
+#include "platform/log.hh"
+
+extern char** environ;
+
+namespace vellux::platform {
+
+#ifndef VELLUX_INSTALLED_UTILITIES
+#define VELLUX_INSTALLED_UTILITIES "../lib/vellux/utilities/"
+#endif
+
+std::string shipped_utility_dir() {
+  std::string self(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  std::string dir = "./";
+  if (n > 0) {
+    self.resize(static_cast<size_t>(n));
+    dir = self.substr(0, self.rfind('/') + 1);
+  }
+  const std::string built = dir + "utilities/";
+  const std::string installed = normalise_path(dir + VELLUX_INSTALLED_UTILITIES, "/");
+  if (!is_directory(built) && is_directory(installed)) return installed;
+  return built;
+}
+
+std::string command_interpreter() {
+  for (const char* name : {"COMSPEC", "SHELL"})
+    if (const char* v = std::getenv(name); v && *v) return v;
+  return "/bin/sh";
+}
+
+namespace {
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The new directory a utility wrote into the hand-back file, or "".
+std::string handed_back(int fd) {
+  std::string dir;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    dir.append(buffer, static_cast<size_t>(n));
+    at += n;
+  }
+  return dir;
+}
+
+}  // namespace
+
+void run_program(const std::string& path, const std::string& tail) {
+  log_event("exec", {{"path", path}, {"tail", tail}});
+  ChildProgram program;
+  program.kind = ChildKind::utility;
+  program.path = path;
+  program.argv.push_back(base_name(path));
+  std::istringstream words(tail);
+  for (std::string w; words >> w;) program.argv.push_back(w);
+  // The directory comes back in a file of no name, which nothing has to
+  // clean up whatever happens: the child reaches it through /proc.
+  const int back = ::memfd_create("vellux-directory", 0);
+  if (back >= 0) {
+    program.keep_fd = back;
+    program.env.push_back("VELLUX_DIRECTORY_FILE=/proc/self/fd/" + std::to_string(back));
+  }
+  host().run_child(program);
+  if (back < 0) return;
+  const std::string dir = handed_back(back);
+  ::close(back);
+  if (!dir.empty() && ::chdir(dir.c_str()) != 0)
+    log_event("chdir", {{"path", dir}, {"error", std::strerror(errno)}});
+}
+
+void run_command_interpreter() {
+  ChildProgram program;
+  program.kind = ChildKind::shell;
+  program.path = command_interpreter();
+  // "-i": interactive, at its prompt until the user leaves it.
+  program.argv = {base_name(program.path), "-i"};
+  log_event("exec", {{"path", program.path}, {"tail", "-i"}});
+  host().run_child(program);
+}
+
+ChildLaunch::ChildLaunch(const ChildProgram& program, const char* term) : program_(program) {
+  for (const std::string& a : program_.argv) argv_.push_back(const_cast<char*>(a.c_str()));
+  if (argv_.empty()) argv_.push_back(const_cast<char*>(program_.path.c_str()));
+  argv_.push_back(nullptr);
+  std::vector<std::string> added = program_.env;
+  if (term) added.push_back(std::string("TERM=") + term);
+  // The environment of the editor, with the added names replacing their
+  // old values.
+  for (char** e = environ; e && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    const size_t len = eq ? static_cast<size_t>(eq - *e) + 1 : std::strlen(*e);
+    bool replaced = false;
+    for (const std::string& a : added)
+      if (a.compare(0, len, *e, len) == 0) replaced = true;
+    if (!replaced) env_strings_.push_back(*e);
+  }
+  for (const std::string& a : added) env_strings_.push_back(a);
+  for (const std::string& s : env_strings_) envp_.push_back(const_cast<char*>(s.c_str()));
+  envp_.push_back(nullptr);
+}
+
+void ChildLaunch::exec() const {
+  // Only calls that are safe after fork from here on.
+  struct sigaction dflt {};
+  dflt.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dflt, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  const int keep = program_.keep_fd;
+  if (keep > 2) {
+    ::close_range(3, static_cast<unsigned>(keep - 1), 0);
+    ::close_range(static_cast<unsigned>(keep + 1), ~0u, 0);
+  } else {
+    ::close_range(3, ~0u, 0);
+  }
+  ::execve(program_.path.c_str(), argv_.data(), envp_.data());
+  const int error = errno;
+  const char* what = std::strerror(error);
+  ssize_t ignored = ::write(2, program_.path.data(), program_.path.size());
+  ignored = ::write(2, ": ", 2);
+  ignored = ::write(2, what, std::strlen(what));
+  ignored = ::write(2, "\r\n", 2);
+  (void)ignored;
+  ::_exit(127);
+}
+
+bool start_on_pty(const ChildProgram& program, int rows, int columns, int& pid, int& master, std::string& error) {
+  master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char slave_name[128];
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+      ::ptsname_r(master, slave_name, sizeof slave_name) != 0) {
+    error = std::string("pseudo-terminal: ") + std::strerror(errno);
+    if (master >= 0) ::close(master);
+    master = -1;
+    return false;
+  }
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master, TIOCSWINSZ, &size);
+  ChildLaunch launch(program, program.kind == ChildKind::shell ? "xterm-256color" : "dumb");
+  pid = ::fork();
+  if (pid < 0) {
+    error = std::string("fork: ") + std::strerror(errno);
+    ::close(master);
+    master = -1;
+    return false;
+  }
+  if (pid == 0) {
+    ::setsid();
+    const int slave = ::open(slave_name, O_RDWR);
+    if (slave < 0) ::_exit(127);
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    if (slave > 2) ::close(slave);
+    launch.exec();
+  }
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+bool child_ended(int pid) {
+  int status;
+  pid_t r;
+  while ((r = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  return r != 0;  // ended, or no such child any more
+}
+
+void wait_child(int pid) {
+  int status;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void end_child(int pid) {
+  if (child_ended(pid)) return;
+  ::kill(pid, SIGHUP);
+  ::kill(pid, SIGCONT);
+  for (int i = 0; i < 50; ++i) {
+    if (child_ended(pid)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  wait_child(pid);
+}
+
+bool pty_program_waits_for_input(int master) {
+#if defined(__linux__) && defined(__x86_64__)
+  const pid_t group = ::tcgetpgrp(master);
+  if (group <= 0) return true;
+  const std::string proc = "/proc/" + std::to_string(group);
+  std::ifstream in(proc + "/syscall");
+  std::string first, fd;
+  if (!(in >> first)) return true;  // not to be known: take it as waiting
+  if (first == "running") return false;
+  char* end = nullptr;
+  const long call = std::strtol(first.c_str(), &end, 10);
+  if (*end) return true;
+  if (call == 0) {
+    // A read of the terminal, not of a file (a shell reading its start-up files).
+    in >> fd;
+    const long number = std::strtol(fd.c_str(), nullptr, 16);
+    char target[64] = {};
+    if (::readlink((proc + "/fd/" + std::to_string(number)).c_str(), target, sizeof target - 1) < 0) return true;
+    return std::strncmp(target, "/dev/pts/", 9) == 0 || std::strncmp(target, "/dev/tty", 8) == 0;
+  }
+  // poll, select, pselect6, ppoll, epoll_wait, epoll_pwait, epoll_pwait2
+  for (long waiting : {7L, 23L, 270L, 271L, 232L, 281L, 441L})
+    if (call == waiting) return true;
+  return false;
+#else
+  (void)master;
+  return true;
+#endif
+}
+
+}  // namespace vellux::platform

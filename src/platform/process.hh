@@ -1,0 +1,70 @@
+// Other programs: the utilities and the command interpreter, each started
+// by fork and exec of its own path (never through a shell's command line)
+// and run to its end by the host, which hands it the screen and keyboard.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vellux::platform {
+
+enum class ChildKind {
+  utility,  // shown over the editor's picture; may hand a new directory back
+  shell,    // the command interpreter, on the 80 x 25 text screen
+};
+
+struct ChildProgram {
+  ChildKind kind = ChildKind::utility;
+  std::string path;               // what is executed
+  std::vector<std::string> argv;  // its arguments, argv[0] first
+  std::vector<std::string> env;   // "NAME=value" added to the environment
+  int keep_fd = -1;               // a descriptor the child inherits, -1 for none
+};
+
+// The directory of the utilities that ship with the editor, ending in "/":
+// "utilities/" beside the program in a build, the library directory's
+// "vellux/utilities/" where the program is installed.
+std::string shipped_utility_dir();
+
+// The command interpreter: $COMSPEC, else $SHELL, else /bin/sh.
+std::string command_interpreter();
+
+// Load and execute: runs the program at `path` with the command tail
+// (words separated by blanks) until it ends, and logs it. A directory that
+// the program hands back through the file named in VELLUX_DIRECTORY_FILE
+// becomes the current directory afterwards.
+void run_program(const std::string& path, const std::string& tail);
+// The command interpreter, started as an interactive shell.
+void run_command_interpreter();
+
+// ---- For the hosts ----
+
+// Everything the child needs, made before fork (nothing is allocated after).
+class ChildLaunch {
+ public:
+  ChildLaunch(const ChildProgram& program, const char* term);
+  // In the child: signals back to their defaults, descriptors above 2 closed
+  // but the kept one, then exec. Never returns.
+  [[noreturn]] void exec() const;
+  const ChildProgram& program() const { return program_; }
+
+ private:
+  ChildProgram program_;
+  std::vector<std::string> env_strings_;
+  std::vector<char*> argv_, envp_;
+};
+
+// Starts the program on a new pseudo-terminal of `rows` x `columns`, as the
+// leader of its own session; `master` is the other side, non-blocking.
+bool start_on_pty(const ChildProgram& program, int rows, int columns, int& pid, int& master, std::string& error);
+// Whether the child has ended, without waiting.
+bool child_ended(int pid);
+// Waits for the child's end.
+void wait_child(int pid);
+// Ends a child that still runs (hang-up, then kill) and waits for it.
+void end_child(int pid);
+// Whether the program in the foreground of a pseudo-terminal sleeps in a
+// read of its input (known on x86-64 Linux; elsewhere always true).
+bool pty_program_waits_for_input(int master);
+
+}  // namespace vellux::platform

@@ -1,0 +1,50 @@
+// The Utilities menu and the command shell: the screen handed to another
+// program, and the editor's screen rebuilt when it ends.
+#include "core/menu.hh"
+#include "core/startup.hh"
+#include "platform/console.hh"
+#include "platform/dos.hh"
+#include "platform/events.hh"
+#include "platform/files.hh"
+#include "platform/menu_bar.hh"
+#include "platform/process.hh"
+#include "platform/screen.hh"
+#include "screen/alerts.hh"
+#include "screen/window.hh"
+#include "text/fold.hh"
+#include "tools/tools.hh"
+
+namespace vellux {
+
+void run_utility(const std::string& program) {
+  const std::string path = utility_dir + program;
+  if (!platform::file_exists(path)) {
+    show_alert(Sound::bell, 3, "||can't find " + upper_fold(program) + "|must be in " + upper_fold(utility_dir) + "!",
+               1, "_Abort");
+    return;
+  }
+  // The picture and the menu bar stay on the screen while it runs.
+  platform::run_program(path, "");
+  restore_editor_screen();
+}
+
+void open_command_shell() {
+  platform::menu_remove();
+  platform::clear_event_handlers();
+  platform::select_video_mode(platform::mode_text);
+  platform::console_locate(25, 1);
+  platform::console_write("Type EXIT to return to " + title_text + "!");
+  platform::console_newline();
+  platform::run_command_interpreter();
+  restore_editor_screen();
+}
+
+void restore_editor_screen() {
+  platform::select_video_mode(platform::mode_graphics);
+  set_ui_colours();
+  platform::console_clear();
+  install_menu();
+  redraw_window();
+}
+
+}  // namespace vellux
