@@ -144,7 +144,8 @@ TEST(StartupScenario, BadSettingsAndConfigurationStillStart) {
   EXPECT_NE(r.err.find("VELLUX_MEMORY=\"lots\" is not a number of bytes"), std::string::npos) << r.err;
   nlohmann::json s = read_json(dir + "s.json");
   EXPECT_GE(s["max_lines"], 100);
-  EXPECT_EQ(s["utility_dir"], "c:\\qwk-dos\\utils\\");
+  // The utilities that come with the program, beside it.
+  EXPECT_EQ(s["utility_dir"], std::filesystem::canonical(VELLUX_BINARY).parent_path().string() + "/utilities/");
 
   run.env = {{"VELLUX_CLOCK", "yesterday"}};
   r = run_vellux(run, dir);
