@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/codepage.hh"
 #include "platform/hosts.hh"
+#include "platform/process.hh"
 #include "platform/input.hh"
 #include "platform/real_clock.hh"
 #include "platform/screen.hh"
@@ -135,6 +137,32 @@ class TerminalHost final : public Host {
     read_size();
     clear_ = true;
     present();
+  }
+
+  // The real terminal goes to the child: the normal screen and the
+  // terminal's own modes, the text screen's lines (the shell's "Type EXIT"
+  // line) written there, the child in the foreground; all taken back after.
+  void run_child(const ChildProgram& program) override {
+    tty_leave();
+    if (screen.mode == mode_text) {
+      std::string lines;
+      int first = -1, last = -1;
+      for (int r = 0; r < text_rows; ++r)
+        for (int c = 0; c < text_columns; ++c)
+          if (screen.text_chars[r][c] != ' ') {
+            if (first < 0) first = r;
+            last = r;
+          }
+      for (int r = first; r >= 0 && r <= last; ++r) {
+        int end = text_columns;
+        while (end > 0 && screen.text_chars[r][end - 1] == ' ') --end;
+        for (int c = 0; c < end; ++c) append_utf8(lines, cp437_glyph(screen.text_chars[r][c]));
+        lines += "\r\n";
+      }
+      send(lines);
+    }
+    run_in_foreground(program, in_fd_);
+    resume();
   }
 
  private:

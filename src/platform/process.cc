@@ -152,6 +152,68 @@ void ChildLaunch::exec() const {
   ::_exit(127);
 }
 
+namespace {
+
+// Gives the terminal's foreground to a process group, without the stop
+// that the call brings to a group in the background.
+void set_foreground(int tty_fd, pid_t group) {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &old);
+  ::tcsetpgrp(tty_fd, group);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+void run_in_foreground(const ChildProgram& program, int tty_fd) {
+  const bool job_control = ::tcgetpgrp(tty_fd) == ::getpgrp();
+  ChildLaunch launch(program, nullptr);
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return;
+  struct sigaction ignore {}, old_int {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  if (!job_control) {
+    ::sigaction(SIGINT, &ignore, &old_int);
+    ::sigaction(SIGQUIT, &ignore, &old_quit);
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[1]);
+    if (job_control) ::setpgid(0, 0);
+    // On until the terminal is ours.
+    char c;
+    while (::read(ready[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    launch.exec();
+  }
+  ::close(ready[0]);
+  if (pid > 0 && job_control) {
+    ::setpgid(pid, pid);
+    set_foreground(tty_fd, pid);
+  }
+  ::close(ready[1]);
+  if (pid > 0) {
+    int status;
+    for (;;) {
+      const pid_t r = ::waitpid(pid, &status, WUNTRACED);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 || !WIFSTOPPED(status)) break;
+      // Ctrl+Z in the child: there is no shell here to take it back later,
+      // so it goes on at once.
+      if (job_control) set_foreground(tty_fd, pid);
+      ::kill(-pid, SIGCONT);
+      ::kill(pid, SIGCONT);
+    }
+  }
+  if (job_control) set_foreground(tty_fd, ::getpgrp());
+  if (!job_control) {
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
+  }
+}
+
 bool start_on_pty(const ChildProgram& program, int rows, int columns, int& pid, int& master, std::string& error) {
   master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   char slave_name[128];

@@ -54,6 +54,11 @@ class ChildLaunch {
   std::vector<char*> argv_, envp_;
 };
 
+// Runs the program on the terminal `tty_fd` until it ends, as the terminal's
+// foreground job when the editor has job control there (Ctrl+C and Ctrl+Z
+// reach the child alone); else in the editor's own group, which then lets
+// Ctrl+C pass while it waits.
+void run_in_foreground(const ChildProgram& program, int tty_fd);
 // Starts the program on a new pseudo-terminal of `rows` x `columns`, as the
 // leader of its own session; `master` is the other side, non-blocking.
 bool start_on_pty(const ChildProgram& program, int rows, int columns, int& pid, int& master, std::string& error);
