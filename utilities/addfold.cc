@@ -5,10 +5,7 @@ int main() {
   using namespace utility;
   say_line("Make Folder");
   std::string name;
-  if (!ask("Name of the new folder: ", name) || name.empty()) {
-    say_line("Nothing done.");
-    return finish(1);
-  }
+  if (!ask_name("Name of the new folder: ", name)) return finish(1);
   if (::mkdir(name.c_str(), 0777) != 0) {
     say_line(name + ": " + system_message(errno));
     return finish(1);

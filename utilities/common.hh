@@ -58,6 +58,14 @@ inline bool ask(std::string_view question, std::string& answer) {
   return true;
 }
 
+// A question whose empty answer (or the end of the input) means that
+// nothing is to be done, which is then said.
+inline bool ask_name(std::string_view question, std::string& answer) {
+  if (ask(question, answer) && !answer.empty()) return true;
+  say_line("Nothing done.");
+  return false;
+}
+
 // A yes-or-no question: true only for an answer starting with Y or y.
 inline bool ask_yes(std::string_view question) {
   std::string answer;
@@ -102,6 +110,16 @@ inline std::vector<std::string> expand_pattern(const std::string& pattern, std::
   std::sort(names.begin(), names.end());
   if (names.empty()) error = "no file matches " + pattern;
   return names;
+}
+
+// Asks for a name or a pattern and gives the names it stands for; false,
+// with the reason said, when there are none.
+inline bool ask_names(std::string_view question, std::vector<std::string>& names) {
+  std::string pattern, error;
+  if (!ask_name(question, pattern)) return false;
+  names = expand_pattern(pattern, error);
+  if (names.empty()) say_line(error);
+  return !names.empty();
 }
 
 inline bool is_directory(const std::string& path) {

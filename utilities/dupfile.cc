@@ -74,17 +74,8 @@ bool copy_file(const std::string& from, const std::string& to, std::string& erro
 int main() {
   using namespace utility;
   say_line("Copy File(s)");
-  std::string pattern, target;
-  if (!ask("Copy which file(s) (a name, or a pattern with * and ?): ", pattern) || pattern.empty()) {
-    say_line("Nothing done.");
-    return finish(1);
-  }
-  std::string error;
-  std::vector<std::string> names = expand_pattern(pattern, error);
-  if (names.empty()) {
-    say_line(error);
-    return finish(1);
-  }
+  std::vector<std::string> names;
+  if (!ask_names("Copy which file(s) (a name, or a pattern with * and ?): ", names)) return finish(1);
   std::vector<std::string> files;
   for (const std::string& n : names) {
     if (is_directory(n))
@@ -93,10 +84,8 @@ int main() {
       files.push_back(n);
   }
   if (files.empty()) return finish(1);
-  if (!ask("Copy to (a file or a folder): ", target) || target.empty()) {
-    say_line("Nothing done.");
-    return finish(1);
-  }
+  std::string target, error;
+  if (!ask_name("Copy to (a file or a folder): ", target)) return finish(1);
   const bool into_folder = is_directory(target);
   if (!into_folder && files.size() > 1) {
     say_line(target + ": not a folder; several files can only be copied into a folder");

@@ -34,10 +34,7 @@ int main() {
   say_line("Directory [Change]");
   say_line("The current directory is " + current());
   std::string name;
-  if (!ask("Change to which directory: ", name) || name.empty()) {
-    say_line("Nothing done.");
-    return finish(1);
-  }
+  if (!ask_name("Change to which directory: ", name)) return finish(1);
   if (::chdir(name.c_str()) != 0) {
     say_line(name + ": " + system_message(errno));
     return finish(1);

@@ -28,10 +28,7 @@ int main() {
   using namespace utility;
   say_line("ReName File");
   std::string from, to;
-  if (!ask("Rename which file or folder: ", from) || from.empty() || !ask("New name: ", to) || to.empty()) {
-    say_line("Nothing done.");
-    return finish(1);
-  }
+  if (!ask_name("Rename which file or folder: ", from) || !ask_name("New name: ", to)) return finish(1);
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) {
     say_line(from + ": " + system_message(errno));

@@ -5,10 +5,7 @@ int main() {
   using namespace utility;
   say_line("Remove Folder");
   std::string name;
-  if (!ask("Remove which (empty) folder: ", name) || name.empty()) {
-    say_line("Nothing done.");
-    return finish(1);
-  }
+  if (!ask_name("Remove which (empty) folder: ", name)) return finish(1);
   if (::rmdir(name.c_str()) != 0) {
     say_line(name + ": " + system_message(errno));
     return finish(1);

@@ -5,17 +5,8 @@
 int main() {
   using namespace utility;
   say_line("Kill File(s)");
-  std::string pattern;
-  if (!ask("Delete which file(s) (a name, or a pattern with * and ?): ", pattern) || pattern.empty()) {
-    say_line("Nothing done.");
-    return finish(1);
-  }
-  std::string error;
-  std::vector<std::string> names = expand_pattern(pattern, error);
-  if (names.empty()) {
-    say_line(error);
-    return finish(1);
-  }
+  std::vector<std::string> names;
+  if (!ask_names("Delete which file(s) (a name, or a pattern with * and ?): ", names)) return finish(1);
   std::vector<std::string> files;
   say_line("To delete:");
   for (const std::string& n : names) {

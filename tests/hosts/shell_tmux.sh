@@ -7,37 +7,7 @@
 #   shell_tmux.sh VELLUX_BINARY SCRATCH_DIR
 set -euo pipefail
 
-vellux=$(realpath "$1")
-scratch=$2
-command -v tmux >/dev/null || { echo "shell_tmux: tmux is missing (scripts/install-deps.sh)" >&2; exit 1; }
-mkdir -p "$scratch"
-work=$(mktemp -d "$scratch/shell_tmux.XXXXXX")
-socket="$work/tmux.socket"
-
-t() { tmux -S "$socket" -f /dev/null "$@"; }
-trap 't kill-server 2>/dev/null || true' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "---- the pane ----" >&2
-  t capture-pane -p -t vt >&2 || true
-  echo "------------------" >&2
-  exit 1
-}
-
-pane() { t capture-pane -p -t vt; }
-flag() { t display -p -t vt "#{$1}"; }
-press() { t send-keys -t vt "$@"; }
-type_text() { t send-keys -t vt -l -- "$1"; }
-
-wait_for() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the pane never showed '$1'"
-}
+source "$(dirname "$0")/tmux_support.bash" shell_tmux "$1" "$2"
 
 t new-session -d -s vt -x 80 -y 30 "cd '$work' && PS1='$ ' HOME='$work' bash --norc --noprofile"
 t set -s extended-keys on

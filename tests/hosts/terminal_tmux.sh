@@ -9,49 +9,8 @@
 # back at its shell with the terminal restored.
 set -euo pipefail
 
-vellux=$(realpath "$1")
-scratch=$2
-command -v tmux >/dev/null || { echo "terminal_tmux: tmux is missing (scripts/install-deps.sh)" >&2; exit 1; }
-mkdir -p "$scratch"
-work=$(mktemp -d "$scratch/terminal_tmux.XXXXXX")
-socket="$work/tmux.socket"
+source "$(dirname "$0")/tmux_support.bash" terminal_tmux "$1" "$2"
 
-t() { tmux -S "$socket" -f /dev/null "$@"; }
-# Only the server of this test is ended, by its own socket.
-trap 't kill-server 2>/dev/null || true' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "---- the pane ----" >&2
-  t capture-pane -p -t vt >&2 || true
-  echo "------------------" >&2
-  exit 1
-}
-
-pane() { t capture-pane -p -t vt; }
-flag() { t display -p -t vt "#{$1}"; }
-
-# Waits until the pane shows TEXT (fixed string), or fails after 10 s.
-wait_for() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the pane never showed '$1'"
-}
-
-wait_gone() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    pane | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "the pane still shows '$1'"
-}
-
-press() { t send-keys -t vt "$@"; }
-type_text() { t send-keys -t vt -l -- "$1"; }
 # A raw SGR mouse report at a 1-based column and row: press, then release.
 click() {
   t send-keys -t vt -l $'\e[<0;'"$1;$2M"
