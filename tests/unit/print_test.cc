@@ -354,6 +354,12 @@ TEST(PrintTarget, CommandTargetsGetTheBytesOnTheirInput) {
   EXPECT_EQ(test::get(p.dir + "copy.prn"), job);
   EXPECT_TRUE(alert_texts().empty());
   EXPECT_EQ(test::events("print")[0]["target"], copy);
+  // The command has its input, output and error output, and none of the
+  // editor's other files (ls itself opens the directory as 3).
+  const std::string fds = "|ls /proc/self/fd > '" + p.dir + "fds'";
+  setenv("VELLUX_PRINTER", fds.c_str(), 1);
+  print_text_command();
+  EXPECT_EQ(test::get(p.dir + "fds"), "0\n1\n2\n3\n");
 
   // A command that fails says why, after the job; the text is untouched.
   struct Case {

@@ -240,6 +240,10 @@ std::unique_ptr<PrinterTarget> open_pipe_target(const std::string& command, cons
     posix_spawn_file_actions_adddup2(&actions, errors, 2);
   else
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+  // The command gets none of the editor's own files (the log, the terminal).
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
   // The command starts with no signal held back and SIGPIPE at its default.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
