@@ -9,21 +9,25 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Runs an installed editor headless: the about box, then Esc.
+# Runs an installed editor headless: the about box, then Make Folder from the
+# Utilities menu, which must start the utility installed beside this copy.
 run_installed() {
-  local vellux=$1 work=$scratch/work-$RANDOM
+  local vellux=$1 prefix=$2 work=$scratch/work-$RANDOM
   mkdir -p "$work"
-  printf 'key space\nkey esc\n' >"$work/script.txt"
+  printf 'key space\nkey f1 right right right right m\ntype made here\nkey enter\nkey x\nkey esc\n' >"$work/script.txt"
   (cd "$work" && VELLUX_DISPLAY=headless VELLUX_SCRIPT=script.txt VELLUX_LOG=log.json "$vellux" </dev/null) \
     || fail "$vellux ended with $?"
   grep -q '"event":"exit"' "$work/log.json" || fail "$vellux wrote no exit event"
+  grep -q "\"path\":\"$prefix/lib/vellux/utilities/addfold.exe\"" "$work/log.json" \
+    || fail "$vellux did not start its own utility: $(grep exec "$work/log.json")"
+  [[ -d "$work/made here" ]] || fail "the installed utility made no folder"
   "$vellux" --version | grep -q 'VELLUX 4.0' || fail "$vellux --version"
 }
 
 # Each file a copy must hold, relative to its prefix.
 check_tree() {
   local root=$1
-  for f in bin/vellux share/man/man1/vellux.1 share/applications/vellux.desktop \
+  for f in bin/vellux bin/vellux-escp2pdf share/man/man1/vellux.1 share/man/man1/vellux-escp2pdf.1 share/applications/vellux.desktop \
            share/icons/hicolor/48x48/apps/vellux.png share/icons/hicolor/256x256/apps/vellux.png \
            share/icons/hicolor/scalable/apps/vellux.svg share/doc/vellux/README.md share/doc/vellux/copyright; do
     [[ -f $root/$f ]] || fail "missing $root/$f"
@@ -32,16 +36,18 @@ check_tree() {
     [[ -e $u ]] || continue
     [[ -x $root/lib/vellux/utilities/$(basename "$u") ]] || fail "utility $(basename "$u") not installed"
   done
-  local warnings
-  warnings=$(groff -man -ww -z "$root/share/man/man1/vellux.1" 2>&1) || fail "groff failed"
-  [[ -z $warnings ]] || fail "the manual page warns: $warnings"
+  local warnings page
+  for page in "$root"/share/man/man1/*.1; do
+    warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page"
+    [[ -z $warnings ]] || fail "$page warns: $warnings"
+  done
   desktop-file-validate "$root/share/applications/vellux.desktop" || fail "desktop entry"
 }
 
 echo "== make install into a DESTDIR under the prefix /opt/vellux-test"
 DESTDIR=$scratch/dest cmake --install "$build" --prefix /opt/vellux-test >/dev/null
 check_tree "$scratch/dest/opt/vellux-test"
-run_installed "$scratch/dest/opt/vellux-test/bin/vellux"
+run_installed "$scratch/dest/opt/vellux-test/bin/vellux" "$scratch/dest/opt/vellux-test"
 
 echo "== the Debian package, unpacked"
 (cd "$build" && cpack -G DEB -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack"; }
@@ -50,4 +56,4 @@ deb=$scratch/cpack/vellux_4.0-1_amd64.deb
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package's dependencies lack SDL2"
 dpkg-deb -x "$deb" "$scratch/root"
 check_tree "$scratch/root/usr"
-run_installed "$scratch/root/usr/bin/vellux"
+run_installed "$scratch/root/usr/bin/vellux" "$scratch/root/usr"
