@@ -38,7 +38,7 @@ TEST(Escp2Pdf, StoredPrintFileToPdfAndPictures) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_NEAR(pages[0].width, 612, 0.01);
   EXPECT_NEAR(pages[0].height, 792, 0.01);
-  // Left margin 5 columns: 0.25 + 0.5 inch; the bit image before it prints no text.
+  // Left margin 5 columns: 0.25 + 0.5 inch; the bit image before it holds no text.
   ASSERT_FALSE(pages[0].words.empty());
   EXPECT_EQ(pages[0].words[0].text, "ACME");
   EXPECT_NEAR(pages[0].words[0].x_min, 54, 0.01);

@@ -109,9 +109,10 @@ TEST(EscpInterpreter, LaysOutLinesPagesAndMargins) {
        "\x1bQ\x05" "abcdefg\r\n"s, {3960}, {"1 0 90: abcde", "1 60 90: fg"}},
       {"BEL, NUL and unknown controls print nothing", "a\x07\x00\x01\x1c" "b"s, {3960},
        {"1 0 90: ab"}},
-      {"unknown ESC and one byte; known sequences skipped whole with their data",
+      {"unknown ESC and one byte; known sequences skipped whole with their data (the bit"
+       " images move the head on)",
        "\x1bzA\x1b*\x00\x03\x00XYZ\x1bK\x02\x00QQ\x1b(X\x02\x00" "ab\x1bk\x01\x1bR\x03ok"s,
-       {3960}, {"1 0 90: Aok"}},
+       {3960}, {"1 0 90: A[156]ok"}},
       {"ESC $ absolute and ESC \\ relative positions", "a\x1b$\x3c\x00" "b\x1b\\\xf6\xff" "c"s,
        {3960}, {"1 0 90: a         b[456]c"}},
       {"code page 437 graphics table, ESC 7 and ESC 6, ESC t 0 italic table",
@@ -185,6 +186,36 @@ TEST(EscpInterpreter, AttributesOnAndOff) {
     EXPECT_EQ(r->attributes, e.attributes);
     EXPECT_EQ(r->advance, e.advance);
   }
+}
+
+TEST(EscpInterpreter, BitImagesKeepTheirDotsAndMoveTheHead) {
+  std::string bytes = "ab\x1bK\x03\x00\x80\x01\xff" "c\r\n"
+                      "\x1b*\x27\x02\x00\x01\x02\x03\x04\x05\x06\x1b*\x08\x02\x00\x11\x22y\r\n"
+                      "\x1bQ\x02\x1bK\xc8\x00"s + std::string(200, '\xff') + "d";
+  std::vector<EscpPage> pages = escp_pages(bytes);
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<EscpImage>& images = pages[0].images;
+  ASSERT_EQ(images.size(), 3u);
+  // ESC K: 60 columns an inch, 8 dots 1/72 inch apart.
+  EXPECT_EQ(images[0].x, 162);
+  EXPECT_EQ(images[0].y, 0);
+  EXPECT_EQ(images[0].dpi, 60);
+  EXPECT_EQ(images[0].dots, 8);
+  EXPECT_EQ(images[0].dot_pitch, 5);
+  EXPECT_EQ(images[0].columns, 3);
+  EXPECT_EQ(images[0].data, "\x80\x01\xff");
+  // ESC * 39: 180 columns an inch, 24 dots 1/180 inch apart; mode 8 is unknown and skipped.
+  EXPECT_EQ(images[1].x, 90);
+  EXPECT_EQ(images[1].y, 60);
+  EXPECT_EQ(images[1].dpi, 180);
+  EXPECT_EQ(images[1].dots, 24);
+  EXPECT_EQ(images[1].dot_pitch, 2);
+  EXPECT_EQ(images[1].data, "\x01\x02\x03\x04\x05\x06");
+  // Past the right margin (2 columns, 1/5 inch) the columns are dropped.
+  EXPECT_EQ(images[2].columns, 12);
+  EXPECT_EQ(images[2].data.size(), 12u);
+  EXPECT_EQ(layout(pages), (std::vector<std::string>{"1 0 90: ab[180]c", "1 60 94: y",
+                                                     "1 180 90: d"}));
 }
 
 TEST(EscpInterpreter, FormLengthChangedOnAPageInUseTakesEffectOnTheNext) {

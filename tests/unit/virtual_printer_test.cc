@@ -179,7 +179,7 @@ TEST(VirtualPrinterPng, TheSameDrawingInPictures) {
       "HHHHHHHH\r\n\x1bx\x01HHHHHHHH\x1bx\x00\r\n\x1b" "EHHHHHHHH\x1b" "F\r\n"
       "\x1bGHHHHHHHH\x1bH\r\n\x1bx\x01\x1b" "EHHHHHHHH\x1b" "F\x1bx\x00\r\n"
       "\x1b" "4IIIIIIII\x1b" "5IIIIIIII\r\n\x1b-\x01" "a      b\x1b-\x00\r\n"
-      "\x1b~\x01" "0\x1b~\x00 0\r\n"s);
+      "\x1b~\x01" "0\x1b~\x00 0\r\n\x1bK\x3c\x00"s + std::string(60, '\xff'));
   ASSERT_EQ(p.width, 765);
   ASSERT_EQ(p.height, 990);
   auto line_ink = [&](int line) { return p.ink(col_px(0), row_px(line), col_px(8), row_px(line + 1)); };
@@ -207,6 +207,11 @@ TEST(VirtualPrinterPng, TheSameDrawingInPictures) {
   int under = row_px(6) + (46 + 4) / 4;
   EXPECT_GT(p.ink(col_px(2), under, col_px(6), under + 3), 0);
   EXPECT_EQ(p.ink(col_px(2), row_px(6), col_px(6), under - 1), 0);
+
+  // The bit image: an inch of 8 dots, 1/9 inch high.
+  EXPECT_GT(p.ink(col_px(0), row_px(8), col_px(0) + 90, row_px(8) + 10), 255L * 88 * 9);
+  EXPECT_EQ(p.ink(col_px(0), row_px(8) + 11, col_px(0) + 90, row_px(9)), 0);
+  EXPECT_EQ(p.ink(col_px(0) + 91, row_px(8), p.width, row_px(9)), 0);
 
   // The slashed zero has ink in its middle where the plain one is open.
   int middle = row_px(7) + 27 / 4;

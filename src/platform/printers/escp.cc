@@ -47,6 +47,14 @@ void EscpInterpreter::feed(std::string_view bytes) {
 void EscpInterpreter::feed(const unsigned char* bytes, size_t n) {
   size_t i = 0;
   while (i < n) {
+    if (state_ == State::image) {
+      size_t step = static_cast<size_t>(std::min<long long>(skip_, static_cast<long long>(n - i)));
+      image_.data.append(reinterpret_cast<const char*>(bytes) + i, step);
+      i += step;
+      skip_ -= static_cast<long long>(step);
+      if (skip_ == 0) end_image();
+      continue;
+    }
     if (state_ == State::skip) {
       // Bit-image data and the like: passed over in one step.
       size_t step = static_cast<size_t>(std::min<long long>(skip_, static_cast<long long>(n - i)));
@@ -108,6 +116,10 @@ void EscpInterpreter::byte(unsigned char c) {
       return;
     case State::skip:
       if (--skip_ <= 0) state_ = after_skip_;
+      return;
+    case State::image:
+      image_.data += static_cast<char>(c);
+      if (--skip_ <= 0) end_image();
       return;
     case State::user_chars:
       // ESC &: each character is three header bytes (left space, width,
@@ -237,7 +249,7 @@ void EscpInterpreter::printable(unsigned char code, unsigned extra) {
   int w = char_width();
   if (x_ + w > right_ && x_ > left_) line_feed(line_spacing_);
   // A line that would not stand on this page goes to the top of the next.
-  if (!page_.runs.empty() && y_ + escp_baseline > page_.height) new_page();
+  if (page_in_use() && y_ + escp_baseline > page_.height) new_page();
   unsigned attributes = attributes_ | extra;
   int x = escp_left_edge + x_;
   if (!page_.runs.empty()) {
@@ -337,7 +349,7 @@ bool EscpInterpreter::run_sequence() {
         skip_perforation_ = 0;
         // The form starts here when nothing is on the page yet; a page in
         // use keeps its length and the next one takes the new one.
-        if (page_.runs.empty() && !page_moved_) page_.height = length;
+        if (!page_in_use() && !page_moved_) page_.height = length;
       }
       return true;
     }
@@ -438,19 +450,17 @@ bool EscpInterpreter::run_sequence() {
     case 'i': case 'm': case 'k': case 'p': case 'a': case ' ': case '%': case '/':
     case 0x19:
       return need(1);  // settings this printer draws no differently
-    case '*': {  // bit image: m, columns; 1, 3 or 6 bytes a column
+    case '*':  // bit image: m, columns
       if (!need(3)) return false;
-      int per_column = p(0) < 32 ? 1 : p(0) < 64 ? 3 : 6;
-      start_skip(static_cast<long long>(per_column) * (p(1) + 256 * p(2)));
+      start_image(p(0), p(1) + 256 * p(2));
       return true;
-    }
-    case 'K': case 'L': case 'Y': case 'Z':  // 8-dot bit images
+    case 'K': case 'L': case 'Y': case 'Z':  // 8-dot bit images: ESC * 0, 1, 2, 3
       if (!need(2)) return false;
-      start_skip(p(0) + 256 * p(1));
+      start_image(s[1] == 'K' ? 0 : s[1] == 'L' ? 1 : s[1] == 'Y' ? 2 : 3, p(0) + 256 * p(1));
       return true;
-    case '^':  // 9-dot bit image, two bytes a column
+    case '^':  // 9-dot bit image, two bytes a column (the 9th dot in the second's high bit)
       if (!need(3)) return false;
-      start_skip(2LL * (p(1) + 256 * p(2)));
+      start_image(p(0) == 0 ? 1000 : 1001, p(1) + 256 * p(2));
       return true;
     case '(':  // extended command: c, a 16-bit length, the data
       if (!need(3)) return false;
@@ -492,8 +502,59 @@ bool EscpInterpreter::run_sequence() {
   }
 }
 
+void EscpInterpreter::start_image(int mode, int columns) {
+  // Columns to the inch and dots a column of each mode; 1000 and 1001 are
+  // the 9-dot images of ESC ^ 0 and 1.
+  struct Mode {
+    int mode, dpi, dots;
+  };
+  static constexpr Mode modes[] = {
+      {0, 60, 8},    {1, 120, 8},   {2, 120, 8},   {3, 240, 8},   {4, 80, 8},
+      {5, 72, 8},    {6, 90, 8},    {7, 144, 8},   {32, 60, 24},  {33, 120, 24},
+      {38, 90, 24},  {39, 180, 24}, {40, 360, 24}, {64, 60, 48},  {65, 120, 48},
+      {70, 90, 48},  {71, 180, 48}, {72, 360, 48}, {73, 360, 48}, {1000, 60, 9},
+      {1001, 120, 9}};
+  const Mode* found = nullptr;
+  for (const Mode& m : modes)
+    if (m.mode == mode) found = &m;
+  int per_column = mode >= 1000 ? 2 : mode < 32 ? 1 : mode < 64 ? 3 : 6;
+  sequence_.clear();
+  if (!found || columns == 0) {
+    // A mode this printer does not know: its data is passed over.
+    skip_data(static_cast<long long>(per_column) * columns, State::text);
+    return;
+  }
+  image_ = EscpImage{};
+  image_.dpi = found->dpi;
+  image_.dots = found->dots;
+  image_.dot_pitch = found->dots == 24 ? 2 : found->dots == 48 ? 1 : 5;
+  image_.bytes_per_column = per_column;
+  image_.columns = columns;
+  image_.data.reserve(static_cast<size_t>(per_column) * columns);
+  skip_ = static_cast<long long>(per_column) * columns;
+  state_ = State::image;
+}
+
+void EscpInterpreter::end_image() {
+  state_ = State::text;
+  EscpImage image = std::move(image_);
+  image_ = EscpImage{};
+  // Columns past the right margin are not printed.
+  int room = (right_ - x_) * image.dpi / escp_inch;
+  if (room <= 0) return;
+  if (image.columns > room) {
+    image.columns = room;
+    image.data.resize(static_cast<size_t>(room) * image.bytes_per_column);
+  }
+  if (page_in_use() && y_ + escp_baseline > page_.height) new_page();
+  image.x = escp_left_edge + x_;
+  image.y = y_;
+  x_ += (image.columns * escp_inch + image.dpi / 2) / image.dpi;
+  page_.images.push_back(std::move(image));
+}
+
 void EscpInterpreter::finish() {
-  if (!page_.runs.empty() || page_moved_) new_page();
+  if (page_in_use() || page_moved_) new_page();
   state_ = State::text;
   sequence_.clear();
   skip_ = 0;
@@ -506,7 +567,7 @@ std::vector<EscpPage> EscpInterpreter::take_pages() {
 }
 
 int EscpInterpreter::page_count() const {
-  return static_cast<int>(pages_.size()) + (!page_.runs.empty() || page_moved_ ? 1 : 0);
+  return static_cast<int>(pages_.size()) + (page_in_use() || page_moved_ ? 1 : 0);
 }
 
 std::vector<EscpPage> escp_pages(std::string_view bytes) {

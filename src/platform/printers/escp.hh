@@ -44,10 +44,26 @@ struct EscpRun {
   std::string text;
 };
 
+// A bit image (ESC K, L, Y, Z, *, ^): `columns` columns of `dots` dots,
+// `dpi` columns to the inch, the dots `dot_pitch` apart from the top one at
+// `y`. `data` holds `bytes_per_column` bytes a column, the top dot in the
+// first byte's high bit.
+struct EscpImage {
+  int x = 0;
+  int y = 0;
+  int dpi = 60;
+  int dot_pitch = 5;
+  int dots = 8;
+  int bytes_per_column = 1;
+  int columns = 0;
+  std::string data;
+};
+
 struct EscpPage {
   int width = escp_sheet_width;
   int height = escp_default_form;
   std::vector<EscpRun> runs;
+  std::vector<EscpImage> images;
 };
 
 // Feeds on bytes in any split (a sequence may be cut anywhere) and collects
@@ -77,6 +93,7 @@ class EscpInterpreter {
     skip,          // `skip_` bytes of data to pass over, then `after_skip_`
     user_chars,    // ESC &: a character's three header bytes
     raster_rle,    // ESC . 1: run-length data, `skip_` bytes when decoded
+    image,         // the data of a bit image, `skip_` bytes still to come
   };
 
   void byte(unsigned char c);
@@ -95,6 +112,10 @@ class EscpInterpreter {
   void set_margin_left(int columns);
   void set_margin_right(int columns);
   void skip_data(long long n, State after);
+  // Starts a bit image of `columns` columns in ESC * mode `mode`.
+  void start_image(int mode, int columns);
+  void end_image();
+  bool page_in_use() const { return !page_.runs.empty() || !page_.images.empty(); }
   // Ends the sequence in hand and passes over n bytes of its data.
   void start_skip(long long n);
 
@@ -110,6 +131,7 @@ class EscpInterpreter {
   int rle_literal_ = 0;  // raster_rle: literal bytes still to pass
   bool rle_repeat_ = false;
   int rle_count_ = 0;
+  EscpImage image_;     // the bit image being read
   std::string refeed_;  // bytes of a sequence of no known length, to read again
 
   // Position from column 0 of the printable width and from the form's top.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -145,8 +146,48 @@ struct GlyphGroup {
   std::string utf8;
 };
 
+// A bit image as a picture of its dots, one pixel a dot, stretched to its
+// columns and dot pitch without smoothing.
+void draw_image(cairo_t* cr, const EscpImage& image) {
+  if (image.columns <= 0 || image.dots <= 0) return;
+  cairo_surface_t* dots = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.columns, image.dots);
+  if (cairo_surface_status(dots) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(dots);
+    return;
+  }
+  cairo_surface_flush(dots);
+  unsigned char* pixels = cairo_image_surface_get_data(dots);
+  const int stride = cairo_image_surface_get_stride(dots);
+  bool any = false;
+  for (int c = 0; c < image.columns; ++c) {
+    size_t at = static_cast<size_t>(c) * image.bytes_per_column;
+    for (int d = 0; d < image.dots; ++d) {
+      // 9-dot columns: the second byte holds only the 9th dot, in its high bit.
+      int byte = d / 8, bit = d % 8;
+      if (at + byte >= image.data.size()) break;
+      if (static_cast<unsigned char>(image.data[at + byte]) & (0x80 >> bit)) {
+        *reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(d) * stride + 4 * c) = 0xFF000000u;
+        any = true;
+      }
+    }
+  }
+  cairo_surface_mark_dirty(dots);
+  if (any) {
+    cairo_save(cr);
+    cairo_translate(cr, image.x, image.y);
+    cairo_scale(cr, static_cast<double>(escp_inch) / image.dpi, image.dot_pitch);
+    cairo_set_source_surface(cr, dots, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0, 0, image.columns, image.dots);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  cairo_surface_destroy(dots);
+}
+
 void draw_page(cairo_t* cr, const EscpPage& page) {
   Fonts& f = fonts();
+  for (const EscpImage& image : page.images) draw_image(cr, image);
   std::vector<GlyphGroup> groups;
   struct Mark {
     double x, baseline, width, lean;
