@@ -5,7 +5,7 @@
 
 #include "core/startup.hh"
 #include "platform/dos.hh"
-#include "platform/headless.hh"
+#include "platform/hosts/headless/host.hh"
 #include "platform/screen.hh"
 #include "text/buffer.hh"
 

@@ -10,8 +10,8 @@
 #include "bench/bench_support.hh"
 #include "core/startup.hh"
 #include "files/files.hh"
-#include "platform/headless.hh"
 #include "platform/host.hh"
+#include "platform/hosts/headless/host.hh"
 #include "text/buffer.hh"
 
 namespace {

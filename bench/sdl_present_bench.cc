@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/host.hh"
-#include "platform/host_sdl_view.hh"
 #include "platform/hosts.hh"
+#include "platform/hosts/sdl/view.hh"
 #include "platform/screen.hh"
 
 namespace {

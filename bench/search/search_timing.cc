@@ -16,8 +16,8 @@
 #include <string>
 
 #include "bench/bench_support.hh"
-#include "platform/headless.hh"
 #include "platform/host.hh"
+#include "platform/hosts/headless/host.hh"
 #include "search/search.hh"
 #include "text/buffer.hh"
 

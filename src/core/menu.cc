@@ -2,7 +2,7 @@
 
 #include "core/dispatch.hh"
 #include "platform/events.hh"
-#include "platform/menu_bar.hh"
+#include "platform/ui/menu_bar.hh"
 #include "screen/mouse.hh"
 #include "screen/status.hh"
 

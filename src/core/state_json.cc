@@ -4,7 +4,7 @@
 #include "core/dispatch.hh"
 #include "core/startup.hh"
 #include "files/files.hh"
-#include "platform/headless.hh"
+#include "platform/host.hh"
 #include "platform/log.hh"
 #include "print/layout.hh"
 #include "screen/alerts.hh"

@@ -1,7 +1,7 @@
 // The choice of a file through the platform's file selector.
 #include "core/startup.hh"
 #include "files/files.hh"
-#include "platform/file_selector.hh"
+#include "platform/ui/file_selector.hh"
 #include "screen/alerts.hh"
 
 namespace vellux {

@@ -5,7 +5,6 @@
 
 #include "platform/screen.hh"
 #include "platform/sound.hh"
-#include "platform/ui_colours.hh"
 
 namespace vellux::platform {
 
@@ -13,6 +12,7 @@ namespace {
 
 int row = 1;
 int column = 1;
+int (*window_background)() = nullptr;
 
 bool on_text_screen() { return video_mode() == mode_text; }
 
@@ -77,9 +77,11 @@ void console_write(std::string_view text) {
 void console_newline() { console_write("\r\n"); }
 
 void console_clear() {
-  clear_screen(ui_colour_table[6].bg);
+  clear_screen(window_background ? window_background() : 0);
   row = 1;
   column = 1;
 }
+
+void set_console_background(int (*background)()) { window_background = background; }
 
 }  // namespace vellux::platform

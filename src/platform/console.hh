@@ -16,8 +16,11 @@ int console_row();
 int console_column();
 void console_write(std::string_view text);
 void console_newline();  // carriage return and line feed
-// Clears the whole screen to the window background (entry 6 of the colour table)
-// and puts the position at row 1, column 1.
+// Clears the whole screen to the window background and puts the position at
+// row 1, column 1.
 void console_clear();
+// Where the window background comes from: the widget colours (ui_colours.hh)
+// hand in their window entry; black until they do.
+void set_console_background(int (*background)());
 
 }  // namespace vellux::platform

@@ -1,7 +1,6 @@
 #include "platform/events.hh"
 
 #include "platform/keys.hh"
-#include "platform/menu_bar.hh"
 
 namespace vellux::platform {
 
@@ -10,6 +9,7 @@ KeyHandler key_handler = nullptr;
 MenuHandler menu_handler = nullptr;
 MouseHandler mouse_handler = nullptr;
 MouseReading event_reading;
+const MenuBarHooks* menu_bar = nullptr;
 }  // namespace
 
 void set_event_handlers(KeyHandler on_key, MenuHandler on_menu, MouseHandler on_mouse) {
@@ -22,8 +22,8 @@ void clear_event_handlers() { set_event_handlers(nullptr, nullptr, nullptr); }
 
 void poll_event() {
   if (int key = read_key_nowait()) {
-    if (key == keycode::f1 && menu_installed()) {
-      int choice = menu_open(0, true);
+    if (key == keycode::f1 && menu_bar) {
+      int choice = menu_bar->open(0, true);
       if (choice >= 0 && menu_handler) menu_handler(choice);
     } else if (key_handler) {
       key_handler(key);
@@ -32,10 +32,10 @@ void poll_event() {
   }
   MouseReading m = read_mouse();
   if (!m.buttons) return;
-  if (menu_installed()) {
-    int title = menu_title_at(m.x, m.y);
+  if (menu_bar) {
+    int title = menu_bar->title_at(m.x, m.y);
     if (title >= 0) {
-      int choice = menu_open(title, false);
+      int choice = menu_bar->open(title, false);
       if (choice >= 0 && menu_handler) menu_handler(choice);
       return;
     }
@@ -43,6 +43,8 @@ void poll_event() {
   event_reading = m;
   if (mouse_handler) mouse_handler();
 }
+
+void set_menu_bar_hooks(const MenuBarHooks* hooks) { menu_bar = hooks; }
 
 MouseReading event_mouse_reading() { return event_reading; }
 

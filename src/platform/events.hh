@@ -18,6 +18,14 @@ void clear_event_handlers();
 // there is none.
 void poll_event();
 
+// The menu bar, while it is installed, tells the poll where its titles lie and
+// how to open one (it sits above this layer and registers itself).
+struct MenuBarHooks {
+  int (*title_at)(int x, int y);                 // a title index, or -1
+  int (*open)(int title, bool from_keyboard);    // the chosen entry, or -1
+};
+void set_menu_bar_hooks(const MenuBarHooks* hooks);  // nullptr: no menu bar
+
 // The mouse reading that raised the mouse event now being handled.
 MouseReading event_mouse_reading();
 

@@ -1,13 +1,11 @@
 #include "platform/host.hh"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <cstring>
 
-#include "platform/hosts.hh"
 #include "platform/log.hh"
 #include "platform/process.hh"
 #include "platform/screen.hh"
@@ -24,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto present_gap = std::chrono::milliseconds(16);  // about one display refresh
 Clock::time_point last_present;
 uint64_t presented_generation = ~0ull;
+std::string (*state_writer)() = nullptr;
 
 // A host that shows nothing and reads nothing, standing in before a real one
 // is opened so that no call finds an empty seam.
@@ -52,47 +51,6 @@ Host& host() { return current ? *current : null_host; }
 bool has_host() { return current != nullptr; }
 void set_host(std::unique_ptr<Host> h) { current = std::move(h); }
 
-HostOpening open_host(std::string& error) {
-  const char* choice = std::getenv("VELLUX_DISPLAY");
-  std::string wanted = choice ? choice : "";
-  const bool chosen_here = wanted.empty();
-  const bool on_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-  if (chosen_here) {
-    if (std::getenv("VELLUX_SCRIPT"))
-      wanted = "headless";
-    else if (display_server_available())
-      wanted = "sdl";
-    else if (on_terminal)
-      wanted = "terminal";
-    else {
-      error = "no display server and no terminal";
-      return HostOpening::unavailable;
-    }
-  }
-  std::unique_ptr<Host> h;
-  if (wanted == "headless") {
-    h = make_headless_host(error);
-    if (!h) return HostOpening::invalid;
-  } else if (wanted == "sdl") {
-    h = make_sdl_host(error);
-    // A display that will not open a window leaves the terminal, when the
-    // choice was ours to make.
-    if (!h && chosen_here && on_terminal) {
-      std::string sdl_error = error;
-      h = make_terminal_host(error);
-      if (!h) error = sdl_error + "; " + error;
-    }
-  } else if (wanted == "terminal") {
-    h = make_terminal_host(error);
-  } else {
-    error = "VELLUX_DISPLAY must be sdl, terminal or headless, not \"" + wanted + "\"";
-    return HostOpening::invalid;
-  }
-  if (!h) return HostOpening::unavailable;
-  set_host(std::move(h));
-  return HostOpening::opened;
-}
-
 void present_if_due() {
   check_termination();
   if (screen.generation == presented_generation) return;
@@ -104,6 +62,10 @@ void present_if_due() {
 }
 
 bool present_due() { return Clock::now() - last_present >= present_gap; }
+
+void set_state_writer(std::string (*writer)()) { state_writer = writer; }
+
+std::string editor_state() { return state_writer ? state_writer() : std::string("{}"); }
 
 void set_exit_hook(void (*hook)(int)) { exit_hook = hook; }
 

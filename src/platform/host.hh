@@ -66,10 +66,16 @@ Host& host();
 bool has_host();
 void set_host(std::unique_ptr<Host> h);
 
-// Opens the host that VELLUX_DISPLAY (or what the machine offers) asks for.
+// Opens the host that VELLUX_DISPLAY (or what the machine offers) asks for
+// (host_choice.cc, the one service that knows the hosts).
 // `unavailable`: no display here; `invalid`: a setting or the script is wrong.
 enum class HostOpening { opened, unavailable, invalid };
 HostOpening open_host(std::string& error);
+
+// The editor's state as a JSON object, written by the editor's own writer
+// (set_state_writer) for the hosts that dump it; "{}" when none is set.
+void set_state_writer(std::string (*writer)());
+std::string editor_state();
 
 // Shows the screen when it changed and about 1/60 s has passed since it was
 // last shown; long work calls this so that its progress stays visible.

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/host.hh"
+#include "platform/input_feed.hh"
 #include "platform/keys.hh"
 #include "platform/signals.hh"
 

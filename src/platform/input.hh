@@ -1,5 +1,6 @@
 // The keyboard buffer, the shift and lock flags and the mouse, as the editor
-// reads them. Hosts fill them in; every read first asks the host for new input.
+// reads them. Hosts fill them in (input_feed.hh); every read first asks the
+// host for new input.
 #pragma once
 
 namespace vellux::platform {
@@ -18,24 +19,13 @@ struct MouseReading {
   int shift = 0;     // the shift flags at the reading
 };
 
-// Editor side.
+// Editor side; the hosts fill the state in through input_feed.hh.
 int read_key_nowait();  // the next key code, or 0 when none is waiting
 int read_key();         // waits for a key
 MouseReading read_mouse();
+MouseReading mouse_state();  // the mouse as last set, without counting as a read
 int shift_flags();
 bool insert_lock();
 void flush_keys();
-
-// Host side.
-void push_key(int code);  // Ins also toggles the Insert lock
-void set_mouse(const MouseReading& reading);
-void set_mouse_position(int x, int y);
-void set_mouse_buttons(int buttons);
-void set_shift_flags(int flags);  // the Insert lock is kept apart
-bool keys_waiting();
-int take_key();                   // the next key of the buffer, 0 when none, without a read
-MouseReading mouse_state();       // without counting as a read
-bool mouse_read_since_set();      // the editor has seen the present mouse state
-void reset_input();
 
 }  // namespace vellux::platform

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/startup.hh"
-#include "platform/alert.hh"
 #include "platform/console.hh"
 #include "platform/sound.hh"
+#include "platform/ui/alert.hh"
 
 namespace vellux {
 

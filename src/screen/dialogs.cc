@@ -3,7 +3,7 @@
 #include "platform/console.hh"
 #include "platform/input.hh"
 #include "platform/screen.hh"
-#include "platform/ui_colours.hh"
+#include "platform/ui/ui_colours.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
 

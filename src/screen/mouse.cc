@@ -4,9 +4,9 @@
 
 #include "blocks/blocks.hh"
 #include "platform/console.hh"
-#include "platform/drag.hh"
 #include "platform/events.hh"
 #include "platform/input.hh"
+#include "platform/ui/drag.hh"
 #include "screen/status.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"

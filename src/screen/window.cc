@@ -7,7 +7,7 @@
 #include "core/startup.hh"
 #include "platform/console.hh"
 #include "platform/screen.hh"
-#include "platform/ui_colours.hh"
+#include "platform/ui/ui_colours.hh"
 #include "text/buffer.hh"
 #include "text/modes.hh"
 #include "tools/settings.hh"

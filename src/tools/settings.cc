@@ -1,7 +1,7 @@
 #include "tools/settings.hh"
 
 #include "platform/dos.hh"
-#include "platform/menu_bar.hh"
+#include "platform/ui/menu_bar.hh"
 #include "screen/alerts.hh"
 #include "screen/dialogs.hh"
 #include "screen/window.hh"

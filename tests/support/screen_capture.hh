@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.hh"
+#include "platform/hosts/headless/host.hh"
 #include "platform/screen.hh"
 #include "support/test_support.hh"
 

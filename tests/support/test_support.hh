@@ -18,7 +18,7 @@ struct ProgramExit {
 };
 
 // initialise() on a fresh headless host whose script answers the editor's
-// reads (see platform/headless.hh); the screen is in mode 12h and cleared;
+// reads (see platform/hosts/headless/host.hh); the screen is in mode 12h and cleared;
 // `memory` is the free-memory figure in bytes.
 void fresh_editor(const std::string& script = "", long long memory = 400000);
 // Gives the running editor new script input (the clock runs on).

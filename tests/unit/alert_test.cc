@@ -1,8 +1,8 @@
 // The platform's alert box: buttons, keys, the default, the screen put back.
 #include <gtest/gtest.h>
 
-#include "platform/alert.hh"
 #include "platform/screen.hh"
+#include "platform/ui/alert.hh"
 #include "screen/alerts.hh"
 #include "support/test_support.hh"
 

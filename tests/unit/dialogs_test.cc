@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/startup.hh"
-#include "platform/input.hh"
+#include "platform/input_feed.hh"
 #include "platform/keys.hh"
 #include "platform/screen.hh"
-#include "platform/ui_colours.hh"
+#include "platform/ui/ui_colours.hh"
 #include "screen/dialogs.hh"
 #include "support/screen_capture.hh"
 #include "support/test_support.hh"

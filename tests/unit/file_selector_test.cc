@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "files_fixture.hh"
-#include "platform/file_selector.hh"
-#include "platform/file_selector_view.hh"
-#include "platform/headless.hh"
+#include "platform/hosts/headless/host.hh"
 #include "platform/screen.hh"
-#include "platform/ui_colours.hh"
+#include "platform/ui/file_selector.hh"
+#include "platform/ui/file_selector_view.hh"
+#include "platform/ui/ui_colours.hh"
 #include "support/test_support.hh"
 
 namespace vellux::platform {

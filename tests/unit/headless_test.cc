@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "platform/clock.hh"
-#include "platform/headless.hh"
 #include "platform/host.hh"
+#include "platform/hosts/headless/host.hh"
 #include "platform/input.hh"
 #include "support/test_support.hh"
 

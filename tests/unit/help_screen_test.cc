@@ -5,7 +5,7 @@
 #include "core/menu.hh"
 #include "platform/input.hh"
 #include "platform/screen.hh"
-#include "platform/ui_colours.hh"
+#include "platform/ui/ui_colours.hh"
 #include "screen/dialogs.hh"
 #include "screen/status.hh"
 #include "screen/window.hh"

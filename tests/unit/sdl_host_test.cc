@@ -10,7 +10,7 @@
 
 #include "platform/host.hh"
 #include "platform/hosts.hh"
-#include "platform/input.hh"
+#include "platform/input_feed.hh"
 #include "platform/real_clock.hh"
 
 namespace vellux::platform {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/sdl_keys.hh"
+#include "platform/hosts/sdl/keys.hh"
 
 namespace vellux::platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host_sdl_view.hh"
+#include "platform/hosts/sdl/view.hh"
 #include "platform/png.hh"
 #include "platform/screen.hh"
 

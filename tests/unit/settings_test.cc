@@ -5,7 +5,7 @@
 #include "core/menu.hh"
 #include "core/startup.hh"
 #include "platform/screen.hh"
-#include "platform/ui_colours.hh"
+#include "platform/ui/ui_colours.hh"
 #include "screen/status.hh"
 #include "screen/window.hh"
 #include "support/test_support.hh"

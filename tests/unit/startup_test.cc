@@ -11,7 +11,7 @@
 #include "core/startup.hh"
 #include "files/files.hh"
 #include "platform/screen.hh"
-#include "platform/ui_colours.hh"
+#include "platform/ui/ui_colours.hh"
 #include "print/layout.hh"
 #include "screen/window.hh"
 #include "search/search.hh"

@@ -7,7 +7,7 @@
 
 #include "core/startup.hh"
 #include "platform/events.hh"
-#include "platform/input.hh"
+#include "platform/input_feed.hh"
 #include "print/layout.hh"
 #include "screen/mouse.hh"
 #include "screen/status.hh"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/codepage.hh"
+#include "platform/hosts/terminal/frame.hh"
 #include "platform/screen.hh"
-#include "platform/terminal_frame.hh"
 
 namespace vellux::platform {
 namespace {

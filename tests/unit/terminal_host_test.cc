@@ -13,9 +13,9 @@
 #include <string>
 
 #include "platform/host.hh"
-#include "platform/input.hh"
+#include "platform/hosts/terminal/host.hh"
+#include "platform/input_feed.hh"
 #include "platform/screen.hh"
-#include "platform/terminal_host.hh"
 
 namespace vellux::platform {
 namespace {

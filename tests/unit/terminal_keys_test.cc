@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "platform/hosts/terminal/keys.hh"
 #include "platform/input.hh"
-#include "platform/terminal_keys.hh"
 
 namespace vellux::platform {
 namespace {

@@ -14,16 +14,16 @@
 
 #include "platform/codepage.hh"
 #include "platform/hosts.hh"
+#include "platform/hosts/terminal/frame.hh"
+#include "platform/hosts/terminal/host.hh"
+#include "platform/hosts/terminal/keys.hh"
+#include "platform/hosts/terminal/picture.hh"
+#include "platform/hosts/terminal/tty.hh"
+#include "platform/input_feed.hh"
 #include "platform/process.hh"
-#include "platform/input.hh"
 #include "platform/real_clock.hh"
 #include "platform/screen.hh"
 #include "platform/signals.hh"
-#include "platform/terminal_frame.hh"
-#include "platform/terminal_host.hh"
-#include "platform/terminal_keys.hh"
-#include "platform/terminal_picture.hh"
-#include "platform/terminal_tty.hh"
 
 namespace vellux::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_keys.hh"
+#include "platform/hosts/sdl/keys.hh"
 
 #include <algorithm>
 

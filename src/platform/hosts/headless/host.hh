@@ -29,9 +29,6 @@ namespace vellux::platform {
 std::unique_ptr<Host> make_script_host(const std::string& text, const std::string& name,
                                        std::string& error);
 
-// The editor's state as a JSON object, for the state command.
-void set_state_writer(std::string (*writer)());
-
 // The virtual clock's start, "YYYY-MM-DDTHH:MM:SS" (VELLUX_CLOCK); false when malformed.
 bool parse_clock_start(const std::string& text, DateTime& out);
 

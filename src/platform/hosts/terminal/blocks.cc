@@ -1,4 +1,4 @@
-#include "platform/terminal_blocks.hh"
+#include "platform/hosts/terminal/blocks.hh"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 // The SDL window host (made by make_sdl_host): the VGA screen scaled by a
 // whole factor, the keyboard as BIOS codes, the mouse in VGA pixels, the
-// speaker as a square wave. host_sdl.cc shows and waits, host_sdl_input.cc
+// speaker as a square wave. host.cc shows and waits, input.cc
 // takes in the keyboard and the mouse.
 #pragma once
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/host.hh"
-#include "platform/host_sdl_audio.hh"
-#include "platform/host_sdl_view.hh"
-#include "platform/input.hh"
+#include "platform/hosts/sdl/audio.hh"
+#include "platform/hosts/sdl/view.hh"
+#include "platform/input_feed.hh"
 #include "platform/keys.hh"
 #include "platform/real_clock.hh"
 #include "platform/screen.hh"

@@ -1,4 +1,4 @@
-#include "platform/drag.hh"
+#include "platform/ui/drag.hh"
 
 #include <algorithm>
 

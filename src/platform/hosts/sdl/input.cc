@@ -1,8 +1,8 @@
-#include "platform/host_sdl.hh"
+#include "platform/hosts/sdl/host.hh"
 
 #include <algorithm>
 
-#include "platform/sdl_keys.hh"
+#include "platform/hosts/sdl/keys.hh"
 
 namespace vellux::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/host_sdl.hh"
+#include "platform/hosts/sdl/host.hh"
 
 #include <algorithm>
 

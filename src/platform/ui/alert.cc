@@ -1,4 +1,4 @@
-#include "platform/alert.hh"
+#include "platform/ui/alert.hh"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include "platform/input.hh"
 #include "platform/log.hh"
 #include "platform/screen.hh"
-#include "platform/ui_colours.hh"
+#include "platform/ui/ui_colours.hh"
 
 namespace vellux::platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/terminal_picture.hh"
+#include "platform/hosts/terminal/picture.hh"
 
 namespace vellux::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_glyphs.hh"
+#include "platform/hosts/terminal/glyphs.hh"
 
 #include <bit>
 #include <cstring>

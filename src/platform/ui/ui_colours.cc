@@ -1,4 +1,6 @@
-#include "platform/ui_colours.hh"
+#include "platform/ui/ui_colours.hh"
+
+#include "platform/console.hh"
 
 namespace vellux::platform {
 
@@ -14,6 +16,11 @@ constexpr UiColour defaults[ui_colour_entries] = {
     {0, 15},  // pressed buttons
     {0, 7},   // alert boxes
 };
+
+// The console clears to the window entry; it learns so as soon as the table
+// is part of the program.
+[[maybe_unused]] const bool console_told = (set_console_background([] { return ui_colour_table[6].bg; }), true);
+
 }  // namespace
 
 UiColour ui_colour_table[ui_colour_entries] = {

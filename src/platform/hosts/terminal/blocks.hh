@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/terminal_picture.hh"
+#include "platform/hosts/terminal/picture.hh"
 
 namespace vellux::platform {
 

@@ -1,11 +1,12 @@
-#include "platform/menu_bar.hh"
+#include "platform/ui/menu_bar.hh"
 
 #include <algorithm>
 
+#include "platform/events.hh"
 #include "platform/input.hh"
 #include "platform/keys.hh"
 #include "platform/screen.hh"
-#include "platform/ui_colours.hh"
+#include "platform/ui/ui_colours.hh"
 
 namespace vellux::platform {
 
@@ -260,10 +261,16 @@ MenuRect menu_entry_rect(int index) {
   return {0, 0, -1, -1};
 }
 
+namespace {
+// F1 and presses on the titles reach the menu bar through the event poll.
+const MenuBarHooks event_hooks = {menu_title_at, menu_open};
+}  // namespace
+
 void menu_install(const std::vector<std::string>& entries) {
   table = entries;
   build_menus();
   installed = true;
+  set_menu_bar_hooks(&event_hooks);
   menu_draw();
 }
 
@@ -271,6 +278,7 @@ void menu_remove() {
   table.clear();
   menus.clear();
   installed = false;
+  set_menu_bar_hooks(nullptr);
 }
 
 bool menu_installed() { return installed; }

@@ -1,9 +1,9 @@
-#include "platform/file_selector_view.hh"
+#include "platform/ui/file_selector_view.hh"
 
 #include <algorithm>
 
 #include "platform/screen.hh"
-#include "platform/ui_colours.hh"
+#include "platform/ui/ui_colours.hh"
 
 namespace vellux::platform::selector {
 

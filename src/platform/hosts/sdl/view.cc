@@ -1,4 +1,4 @@
-#include "platform/host_sdl_view.hh"
+#include "platform/hosts/sdl/view.hh"
 
 #include <algorithm>
 #include <cstring>

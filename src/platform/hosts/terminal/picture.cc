@@ -1,12 +1,12 @@
-#include "platform/terminal_picture.hh"
+#include "platform/hosts/terminal/picture.hh"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/codepage.hh"
-#include "platform/terminal_blocks.hh"
-#include "platform/terminal_glyphs.hh"
+#include "platform/hosts/terminal/blocks.hh"
+#include "platform/hosts/terminal/glyphs.hh"
 
 namespace vellux::platform {
 

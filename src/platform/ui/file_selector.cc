@@ -1,4 +1,4 @@
-#include "platform/file_selector.hh"
+#include "platform/ui/file_selector.hh"
 
 #include <fnmatch.h>
 
@@ -7,12 +7,12 @@
 
 #include "platform/clock.hh"
 #include "platform/dos.hh"
-#include "platform/file_selector_view.hh"
 #include "platform/files.hh"
 #include "platform/input.hh"
 #include "platform/keys.hh"
 #include "platform/log.hh"
 #include "platform/screen.hh"
+#include "platform/ui/file_selector_view.hh"
 
 namespace vellux::platform {
 

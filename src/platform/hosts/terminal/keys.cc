@@ -1,4 +1,4 @@
-#include "platform/terminal_keys.hh"
+#include "platform/hosts/terminal/keys.hh"
 
 #include <iterator>
 

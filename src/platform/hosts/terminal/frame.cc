@@ -1,4 +1,4 @@
-#include "platform/terminal_frame.hh"
+#include "platform/hosts/terminal/frame.hh"
 
 #include "platform/codepage.hh"
 #include "platform/screen.hh"

@@ -1,4 +1,4 @@
-#include "platform/terminal_tty.hh"
+#include "platform/hosts/terminal/tty.hh"
 
 #include <poll.h>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-#include "platform/host_sdl_audio.hh"
+#include "platform/hosts/sdl/audio.hh"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -6,17 +6,15 @@
 
 #include "platform/child_terminal.hh"
 #include "platform/codepage.hh"
-#include "platform/headless.hh"
 #include "platform/hosts.hh"
-#include "platform/input.hh"
+#include "platform/hosts/headless/host.hh"
+#include "platform/input_feed.hh"
 #include "platform/keys.hh"
 #include "platform/png.hh"
 
 namespace vellux::platform {
 
 namespace {
-
-std::string (*state_writer)() = nullptr;
 
 struct Step {
   enum Kind { key, mouse, ticks, shot, state } kind;
@@ -164,7 +162,7 @@ class ScriptHost final : public Host {
         }
         case Step::state: {
           std::ofstream out(s.path, std::ios::binary | std::ios::trunc);
-          out << (state_writer ? state_writer() : std::string("{}")) << '\n';
+          out << editor_state() << '\n';
           if (!out) std::fprintf(stderr, "%s:%d: state: cannot write %s\n", name_.c_str(), s.line, s.path.c_str());
           ++next_;
           break;
@@ -216,8 +214,6 @@ bool parse_clock_start(const std::string& text, DateTime& t) {
   t = DateTime{y, mo, d, 0, h, mi, s};
   return true;
 }
-
-void set_state_writer(std::string (*writer)()) { state_writer = writer; }
 
 std::unique_ptr<Host> make_script_host(const std::string& text, const std::string& name,
                                        std::string& error) {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# check_layers.sh on a small tree with one forbidden include of each kind:
+# every one must be reported, and the allowed ones must not.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+cd "$tree" || exit 2
+mkdir -p core platform/ui platform/hosts/sdl platform/hosts/terminal platform/printers
+for f in core/a.hh platform/screen.hh platform/hosts.hh platform/ui/alert.hh \
+         platform/hosts/sdl/host.hh platform/hosts/terminal/host.hh platform/printers/page.hh; do
+  : >"$f"
+done
+inc() { printf '#include %s\n' "$2" >>"$1"; }
+# Allowed.
+inc core/ok.cc '"platform/ui/alert.hh"'
+inc core/ok.cc '"platform/screen.hh"'
+inc platform/ui/ok.cc '"platform/screen.hh"'
+inc platform/hosts/sdl/ok.cc '<SDL.h>'
+inc platform/hosts/sdl/ok.cc '"platform/hosts/sdl/host.hh"'
+inc platform/hosts/terminal/ok.cc '"platform/ui/alert.hh"'
+inc platform/host_choice.cc '"platform/hosts.hh"'
+inc platform/ok.cc '<vector>'
+# Forbidden, each on a line of its own file.
+inc core/host.cc '"platform/hosts/sdl/host.hh"'
+inc core/printer.cc '"platform/printers/page.hh"'
+inc platform/widget.cc '"platform/ui/alert.hh"'
+inc platform/host.cc '"platform/hosts/terminal/host.hh"'
+inc platform/editor.cc '"core/a.hh"'
+inc platform/ui/host.cc '"platform/hosts/sdl/host.hh"'
+inc platform/ui/editor.cc '"core/a.hh"'
+inc platform/hosts/terminal/other.cc '"platform/hosts/sdl/host.hh"'
+inc platform/sdl.cc '<SDL.h>'
+printf '  #  include <SDL2/SDL.h>\n' >core/sdl.hh
+inc core/relative.cc '"a.hh"'
+expected=(core/host.cc core/printer.cc platform/widget.cc platform/host.cc platform/editor.cc
+          platform/ui/host.cc platform/ui/editor.cc platform/hosts/terminal/other.cc
+          platform/sdl.cc core/sdl.hh core/relative.cc)
+out=$(bash "$here/check_layers.sh" "$tree")
+status=$?
+fail=0
+((status != 0)) || { echo "check_layers passed a tree with forbidden includes"; fail=1; }
+for f in "${expected[@]}"; do
+  grep -q "^$f:1:" <<<"$out" || { echo "not reported: $f"; fail=1; }
+done
+if grep -q 'ok\.cc\|host_choice' <<<"$out"; then echo "an allowed include was reported:"; echo "$out"; fail=1; fi
+reported=$(grep -c '^[^ ]*:[0-9]*: #include' <<<"$out")
+((reported == ${#expected[@]})) || { echo "reported $reported lines, expected ${#expected[@]}:"; echo "$out"; fail=1; }
+exit $fail
