@@ -1,5 +1,5 @@
 # What the tmux tests share: a tmux server of their own on a socket in a
-# scratch directory, the pane "vt" read back and typed into.
+# short temporary directory, the pane "vt" read back and typed into.
 #
 #   source tmux_support.bash NAME VELLUX_BINARY SCRATCH_DIR
 # sets vellux and work, and defines t, fail, pane, flag, wait_for, wait_gone,
@@ -10,10 +10,13 @@ scratch=$3
 command -v tmux >/dev/null || { echo "$1: tmux is missing (scripts/install-deps.sh)" >&2; exit 1; }
 mkdir -p "$scratch"
 work=$(mktemp -d "$scratch/$1.XXXXXX")
-socket="$work/tmux.socket"
+# A Unix socket's path has at most 108 bytes: the socket lives in a short
+# directory of its own, whatever the depth of the checkout.
+socket_dir=$(mktemp -d /tmp/vellux-tmux.XXXXXX)
+socket="$socket_dir/socket"
 t() { tmux -S "$socket" -f /dev/null "$@"; }
 # Only the server of this test is ended, by its own socket.
-trap 't kill-server 2>/dev/null || true' EXIT
+trap 't kill-server 2>/dev/null || true; rm -rf "$socket_dir"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
