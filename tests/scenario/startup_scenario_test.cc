@@ -94,6 +94,15 @@ TEST(StartupScenario, NoUsableDisplayRequiresVga) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.err.find("VELLUX v4.0 requires VGA!!!"), std::string::npos) << r.err;
 
+  // No display server and no driver named: the drivers that draw into
+  // memory do not count. (Without the check the window nobody sees waits
+  // for ever and the run is stopped.)
+  run.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"XDG_RUNTIME_DIR", dir}};
+  run.timeout_seconds = 20;
+  r = run_vellux(run, dir);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.err.find("VELLUX v4.0 requires VGA!!!"), std::string::npos) << r.err;
+
   run.display = "vga";
   r = run_vellux(run, dir);
   EXPECT_EQ(r.exit_code, 2);

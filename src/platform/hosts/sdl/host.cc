@@ -1,6 +1,7 @@
 #include "platform/hosts/sdl/host.hh"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/hosts.hh"
 #include "platform/pointer.hh"
@@ -34,6 +35,10 @@ struct DriverAllocations {
   DriverAllocations(const DriverAllocations&) = delete;
   DriverAllocations& operator=(const DriverAllocations&) = delete;
 };
+bool shows_no_window(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
 }  // namespace
 
 bool SdlHost::open(std::string& error) {
@@ -50,6 +55,14 @@ bool SdlHost::open(std::string& error) {
     return false;
   }
   sdl_started_ = true;
+  // Without a display server SDL falls back on drivers that draw into
+  // memory: a window nobody sees. Those count only when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!(asked && *asked) && driver && shows_no_window(driver)) {
+    error = std::string("SDL: no display, only the video driver \"") + driver + "\", which shows no window";
+    return false;
+  }
   SDL_Rect usable{0, 0, screen_width, screen_height};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   int scale = initial_scale(usable.w, usable.h);
