@@ -208,7 +208,7 @@ void read_configuration() {
 
 void quit_command() {
   quit_flag = true;
-  if (lines_used <= 1) return;
+  if (!text_present()) return;  // one empty line: nothing to lose
   int choice = show_alert(Sound::attention, 1, "||Data in memory! Quit ...   ", 1,
                           "/w _Save|_No save|_Abort");
   if (choice == 3) {

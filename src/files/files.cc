@@ -26,7 +26,8 @@ void read_command() {
 }
 
 void write_command() {
-  if (lines_used > 1) {
+  // One line that holds something is a text; only one empty line is none.
+  if (text_present()) {
     save_lines(1, lines_used, "File");
     redraw_window();
   } else {

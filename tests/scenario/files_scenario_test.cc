@@ -1,6 +1,6 @@
 // The real program, headless: a file from the command line, saved through
-// the file selector under a typed path, read with Ctrl+R, and a Quit whose
-// save fails going on with the editing.
+// the file selector under a typed path, read with Ctrl+R, a Quit whose save
+// fails going on with the editing, a one-line text kept.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +84,33 @@ TEST(FilesScenario, QuitWhoseSaveFailsGoesOnEditing) {
   EXPECT_EQ(s["lines_used"], 4);
   EXPECT_EQ(alerts.back()["text"], "VELLUX v4.0||Data in memory! Quit ...   ");
 }
+
+
+// A text of one line that holds something is a text: Esc asks before the
+// program ends, and Ctrl+W writes it. One empty line is nothing to lose.
+TEST(FilesScenario, AOneLineTextIsAskedAboutAndSaved) {
+  const std::string dir = scratch_dir();
+  Result quit = run_vellux({"key space\ntype hi\nkey esc\nkey a\nstate s.json\nkey esc\nkey n\n"}, dir);
+  EXPECT_EQ(quit.exit_code, 0) << quit.err;
+  auto alerts = quit.events("alert");
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0]["text"], "VELLUX v4.0||Data in memory! Quit ...   ");
+  EXPECT_EQ(alerts[0]["choice"], 3);  // Abort: editing goes on
+  EXPECT_EQ(read_json(dir + "s.json")["lines"], nlohmann::json::array({"hi"}));
+
+  Result write = run_vellux({"key space\ntype hi\nkey ctrl+w\nkey tab\ntype one.txt\nkey enter\nkey esc\nkey n\n"},
+                            dir);
+  EXPECT_EQ(write.exit_code, 0) << write.err;
+  EXPECT_EQ(read_file(dir + "one.txt"), "hi\r\n");
+
+  Result empty = run_vellux({"key space\nkey ctrl+w\nkey enter\nkey esc\n"}, dir);
+  EXPECT_EQ(empty.exit_code, 0) << empty.err;
+  ASSERT_EQ(empty.events("alert").size(), 1u);
+  EXPECT_EQ(empty.events("alert")[0]["text"], "VELLUX v4.0||Nothing to Save! ");
+  EXPECT_TRUE(empty.events("file_selector").empty());
+}
+
+
 
 }  // namespace
 }  // namespace vellux::test

@@ -184,12 +184,19 @@ TEST(Dispatcher, CommonEndingAfterEveryKindOfCommand) {
   }
 }
 
-TEST(Quit, OneLineEndsAtOnceWithoutTheQuestion) {
+TEST(Quit, OneEmptyLineEndsAtOnceWithoutTheQuestion) {
   test::fresh_editor();
-  test::set_text({"some text on the only line"});
+  test::set_text({""});
   quit_command();
   EXPECT_TRUE(quit_flag);
   EXPECT_TRUE(test::events("alert").empty());
+
+  // One line that holds something is a text: the question comes.
+  test::fresh_editor("key a\n");
+  test::set_text({"some text on the only line"});
+  quit_command();
+  EXPECT_FALSE(quit_flag);
+  ASSERT_EQ(test::events("alert").size(), 1u);
 }
 
 TEST(Quit, MoreLinesAskAndAbortGoesOnUnchanged) {

@@ -61,8 +61,8 @@ TEST(FilesSave, WriteSavesEveryLineWithCrLf) {
   EXPECT_EQ(test::events("pointer").back()["shape"], 0);
 }
 
-TEST(FilesSave, OneLineIsNothingToSave) {
-  editor_with("key enter\n", {"holds characters"}, test::scratch(), "x.txt");
+TEST(FilesSave, OneEmptyLineIsNothingToSave) {
+  editor_with("key enter\n", {""}, test::scratch(), "x.txt");
   write_command();
   EXPECT_EQ(alert_texts(), Lines{"VELLUX v4.0||Nothing to Save! "});
   EXPECT_TRUE(test::events("file_selector").empty());
