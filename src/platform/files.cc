@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace vellux::platform {
 
@@ -57,33 +56,72 @@ bool path_exists(const std::string& path) {
   return !path.empty() && lstat(path.c_str(), &st) == 0;
 }
 
+FileError not_a_file_error(unsigned mode) {
+  const char* what = S_ISFIFO(mode) ? "a named pipe" : S_ISSOCK(mode) ? "a socket" : "a device";
+  return {75, std::string("Not a file but ") + what};
+}
+
+namespace {
+
+// Opens a file for reading. Something that is not a file is refused before
+// it is opened, and the opening never waits (a pipe without a writer, a
+// device): what the name leads to is checked again once it is open.
+int open_for_reading(const std::string& path, struct stat& st, FileError& error) {
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    error = not_a_file_error(st.st_mode);
+    return -1;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = file_error(errno, path);
+    return -1;
+  }
+  if (fstat(fd, &st) != 0) {
+    error = file_error(errno, path);
+  } else if (S_ISDIR(st.st_mode)) {
+    error = file_error(EISDIR, path);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = not_a_file_error(st.st_mode);
+  } else {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
 bool read_file_start(const std::string& path, size_t max_bytes, std::string& out) {
-  if (is_directory(path)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  struct stat st;
+  FileError error;
+  int fd = open_for_reading(path, st, error);
+  if (fd < 0) return false;
   out.assign(max_bytes, '\0');
-  in.read(out.data(), static_cast<std::streamsize>(max_bytes));
-  if (in.bad()) return false;
-  out.resize(static_cast<size_t>(in.gcount()));
+  size_t got = 0;
+  while (got < max_bytes) {
+    ssize_t r = ::read(fd, out.data() + got, max_bytes - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  ::close(fd);
+  out.resize(got);
   return true;
 }
 
 bool open_input(const std::string& path, InputFile& file, FileError& error) {
   file = InputFile{};
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = file_error(errno, path);
-    return false;
-  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    error = file_error(S_ISDIR(st.st_mode) ? EISDIR : errno, path);
-    ::close(fd);
-    return false;
-  }
+  int fd = open_for_reading(path, st, error);
+  if (fd < 0) return false;
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   file.fd = fd;
-  file.size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
+  file.size = static_cast<long long>(st.st_size);
   return true;
 }
 

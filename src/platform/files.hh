@@ -21,13 +21,16 @@ constexpr int error_input_past_end = 62;
 
 // The failure for a system error number met on `path`.
 FileError file_error(int system_error, const std::string& path);
+// The failure for a path that names a pipe, a socket or a device (st_mode).
+FileError not_a_file_error(unsigned mode);
 
 // True when path names an existing file that is not a directory.
 bool file_exists(const std::string& path);
 bool is_directory(const std::string& path);
 // True when anything (a file, a directory, a device, a dangling link) has the name.
 bool path_exists(const std::string& path);
-// Reads at most max_bytes from the start of a file; false when it cannot be read.
+// Reads at most max_bytes from the start of a file; false when it cannot be
+// read or is no file (a pipe, a device).
 bool read_file_start(const std::string& path, size_t max_bytes, std::string& out);
 
 // A file open for reading.
@@ -36,7 +39,8 @@ struct InputFile {
   long long size = 0;      // length in bytes when opened
   long long position = 0;  // the current read position, 0-based
 };
-// Opens a file for reading and takes its length; a directory is refused.
+// Opens a file for reading and takes its length. A directory, a pipe, a
+// socket or a device is refused, and nothing is opened that could block.
 bool open_input(const std::string& path, InputFile& file, FileError& error);
 bool seek_input(InputFile& file, long long position, FileError& error);
 // Reads exactly n bytes (fewer only at the end of the file: then `got` says
@@ -44,20 +48,21 @@ bool seek_input(InputFile& file, long long position, FileError& error);
 bool read_input(InputFile& file, char* buffer, size_t n, size_t& got, FileError& error);
 void close_input(InputFile& file);
 
-// A file being written. Replace writes a temporary file beside the target
-// and renames it over the target only when every byte was written and
-// flushed; Append adds to the target in place and cuts it back to its old
-// length when writing fails. The target keeps its permission bits.
+// A file being written. The bytes go to a temporary file beside the target
+// (without a name where the file system allows), which takes the target's
+// place only when every byte was written and flushed; Append first copies the
+// old bytes into it. The target keeps its permission bits, and a kill at any
+// moment leaves the old file or the new one and no temporary file (one left
+// by a kill just before the rename goes at the next save into the directory).
 enum class OutputMode { replace, append };
 struct OutputFile {
   bool active = false;  // opened and neither committed nor abandoned
   int fd = -1;
   OutputMode mode = OutputMode::replace;
-  std::string target;    // the file the bytes are for (a link's destination)
-  std::string temporary; // replace: the file being written
-  long long old_length = 0;  // append: the length before
-  bool created = false;      // append: the file did not exist before
-  std::string buffer;        // bytes not yet handed to the system
+  std::string target;     // the file the bytes are for (a link's destination)
+  bool unnamed = false;   // the file being written has no name yet
+  std::string temporary;  // its name, when it has one
+  std::string buffer;     // bytes not yet handed to the system
 };
 bool open_output(const std::string& path, OutputMode mode, OutputFile& file, FileError& error);
 bool write_output(OutputFile& file, const char* bytes, size_t n, FileError& error);
@@ -66,8 +71,8 @@ bool write_output(OutputFile& file, const char* bytes, size_t n, FileError& erro
 // old target keeps its bytes under that name (an older file of the name is
 // deleted first).
 bool commit_output(OutputFile& file, const std::string& backup, FileError& error);
-// Gives up a file being written: the temporary file is removed, an appended
-// file is cut back to its old length. The target stays as it was.
+// Gives up a file being written: the temporary file is removed. The target
+// stays as it was.
 void abandon_output(OutputFile& file);
 // Gives up whatever file is being written (for an end from outside).
 void abandon_open_output();

@@ -1,12 +1,18 @@
-// Writing files so that no text is lost: a temporary file renamed over the
-// target, or an append that is cut back when it fails.
+// Writing files so that no text is lost and nothing is left behind: the
+// bytes go to a file without a name in the target's directory, which takes
+// the target's place only once complete. An append writes the old bytes and
+// the new ones the same way.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <random>
+#include <string_view>
 
 #include "platform/files.hh"
 
@@ -15,6 +21,8 @@ namespace vellux::platform {
 namespace {
 
 constexpr size_t flush_size = 64 * 1024;
+constexpr std::string_view temporary_mark = ".vellux-";  // .NAME.vellux-XXXXXX
+constexpr size_t temporary_suffix = 6;
 
 OutputFile* open_file = nullptr;  // the file being written, for an end from outside
 
@@ -75,6 +83,111 @@ void sync_directory(const std::string& dir) {
   ::close(fd);
 }
 
+// The name of a temporary file for `target`: its directory, a dot, its
+// name and six characters as mkostemp makes them.
+std::string temporary_name(const std::string& target, bool template_only) {
+  std::string name = directory_of(target) + "/." + base_name(target) + std::string(temporary_mark);
+  static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 random{std::random_device{}()};
+  for (size_t i = 0; i < temporary_suffix; ++i)
+    name += template_only ? 'X' : letters[random() % (sizeof letters - 1)];
+  return name;
+}
+
+bool is_temporary_name(std::string_view name) {
+  if (name.size() < 2 + temporary_mark.size() + temporary_suffix || name[0] != '.') return false;
+  const std::string_view mark = name.substr(name.size() - temporary_suffix - temporary_mark.size(), temporary_mark.size());
+  if (mark != temporary_mark) return false;
+  for (char c : name.substr(name.size() - temporary_suffix))
+    if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
+// Temporary files of this program that a killed run left in `dir`. A file
+// being written is locked by its writer, so only a file nobody holds goes.
+void remove_stale_temporaries(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    if (!is_temporary_name(e->d_name)) continue;
+    const std::string path = dir + "/" + e->d_name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  closedir(d);
+}
+
+// A file without a name in the target's directory (where the file system
+// has them and the running system lets one be linked), else a named one.
+int create_temporary(OutputFile& file, int& system_error) {
+  const std::string dir = directory_of(file.target);
+#ifdef O_TMPFILE
+  if (access("/proc/self/fd", X_OK) == 0) {
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      file.unnamed = true;
+      return fd;
+    }
+  }
+#endif
+  std::string name = temporary_name(file.target, true);
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    system_error = errno;
+    return -1;
+  }
+  file.temporary = name;
+  return fd;
+}
+
+// Gives the file without a name its temporary name, just before the rename.
+bool link_temporary(OutputFile& file, int& system_error) {
+  const std::string fd_path = "/proc/self/fd/" + std::to_string(file.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporary_name(file.target, false);
+    if (linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      file.temporary = name;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  system_error = errno;
+  return false;
+}
+
+// Copies the old file's bytes into the new one, in the kernel where it can
+// (on file systems that share extents, without copying at all).
+bool copy_old_bytes(int from, int to, int& system_error) {
+  bool kernel_copy = true;
+  for (;;) {
+    ssize_t n = 0;
+    if (kernel_copy) {
+      n = copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF)) {
+        kernel_copy = false;
+        continue;
+      }
+    } else {
+      char buffer[flush_size];
+      n = ::read(from, buffer, sizeof buffer);
+      if (n > 0 && !write_all(to, buffer, static_cast<size_t>(n), system_error)) return false;
+    }
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      system_error = errno;
+      return false;
+    }
+  }
+}
+
 // Gives the old target the backup name, keeping it under its own name too
 // until the new file takes that place. False with the system error.
 bool make_backup(const std::string& target, const std::string& backup, bool& moved, int& system_error) {
@@ -91,6 +204,11 @@ bool make_backup(const std::string& target, const std::string& backup, bool& mov
   }
   moved = true;
   return true;
+}
+
+void close_file(OutputFile& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
 }
 
 }  // namespace
@@ -111,38 +229,44 @@ bool open_output(const std::string& path, OutputMode mode, OutputFile& file, Fil
     error = file_error(errno, file.target);
     return false;
   }
-  if (mode == OutputMode::append) {
-    int fd = ::open(file.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = file_error(errno, file.target);
-      return false;
-    }
-    struct stat now;
-    file.created = !exists;
-    file.old_length = fstat(fd, &now) == 0 ? static_cast<long long>(now.st_size) : 0;
-    file.fd = fd;
-  } else {
-    std::string name = directory_of(file.target) + "/." + base_name(file.target) + ".vellux-XXXXXX";
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-      error = file_error(errno, file.target);
-      return false;
-    }
-    if (exists) {
-      // The owner first (it may clear the set-id bits), then the bits. A
-      // file of another owner that cannot be given back becomes the writer's.
-      if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) {
-      }
-      fchmod(fd, st.st_mode & 07777);
-    } else {
-      fchmod(fd, creation_mode());
-    }
-    file.temporary = name;
-    file.fd = fd;
+  // Appending copies the old bytes, which only a file has.
+  if (mode == OutputMode::append && exists && !S_ISREG(st.st_mode)) {
+    error = not_a_file_error(st.st_mode);
+    return false;
   }
-  file.buffer.reserve(flush_size + 256);
+  remove_stale_temporaries(directory_of(file.target));
+  int system_error = 0;
+  int fd = create_temporary(file, system_error);
+  if (fd < 0) {
+    error = file_error(system_error, file.target);
+    return false;
+  }
+  file.fd = fd;
+  // Marks the file as being written, for the stale-file sweep of other runs.
+  flock(fd, LOCK_EX | LOCK_NB);
+  if (exists) {
+    // The owner first (it may clear the set-id bits), then the bits. A
+    // file of another owner that cannot be given back becomes the writer's.
+    if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) {
+    }
+    fchmod(fd, st.st_mode & 07777);
+  } else {
+    fchmod(fd, creation_mode());
+  }
   file.active = true;
   open_file = &file;
+  if (mode == OutputMode::append && exists) {
+    int old = ::open(file.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    bool copied = old >= 0 && copy_old_bytes(old, fd, system_error);
+    if (old < 0) system_error = errno;
+    if (old >= 0) ::close(old);
+    if (!copied) {
+      error = file_error(system_error, file.target);
+      abandon_output(file);
+      return false;
+    }
+  }
+  file.buffer.reserve(flush_size + 256);
   return true;
 }
 
@@ -159,7 +283,9 @@ bool commit_output(OutputFile& file, const std::string& backup, FileError& error
     error = file_error(errno, file.target);
     ok = false;
   }
-  if (ok) {
+  // A named file is closed before it takes the target's place: a file
+  // system over the network reports its last failures there.
+  if (ok && !file.unnamed) {
     int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0) {
@@ -171,22 +297,27 @@ bool commit_output(OutputFile& file, const std::string& backup, FileError& error
     abandon_output(file);
     return false;
   }
-  if (file.mode == OutputMode::replace) {
-    bool moved = false;
-    if (!backup.empty() && !make_backup(file.target, backup, moved, system_error)) {
-      error = file_error(system_error, backup);
-      abandon_output(file);
-      return false;
-    }
-    if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
-      error = file_error(errno, file.target);
-      if (moved) ::rename(backup.c_str(), file.target.c_str());
-      abandon_output(file);
-      return false;
-    }
-    file.temporary.clear();
-    sync_directory(directory_of(file.target));
+  bool moved = false;
+  if (!backup.empty() && !make_backup(file.target, backup, moved, system_error)) {
+    error = file_error(system_error, backup);
+    abandon_output(file);
+    return false;
   }
+  // The file has a name only from here to the rename.
+  if (file.unnamed && !link_temporary(file, system_error)) {
+    error = file_error(system_error, file.target);
+    abandon_output(file);
+    return false;
+  }
+  if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+    error = file_error(errno, file.target);
+    if (moved) ::rename(backup.c_str(), file.target.c_str());
+    abandon_output(file);
+    return false;
+  }
+  file.temporary.clear();
+  close_file(file);
+  sync_directory(directory_of(file.target));
   file.active = false;
   open_file = nullptr;
   return true;
@@ -195,16 +326,7 @@ bool commit_output(OutputFile& file, const std::string& backup, FileError& error
 void abandon_output(OutputFile& file) {
   if (!file.active) return;
   file.active = false;
-  if (file.mode == OutputMode::append) {
-    const off_t length = static_cast<off_t>(file.old_length);
-    if (file.created) {
-      ::unlink(file.target.c_str());
-    } else if (file.fd >= 0 ? ftruncate(file.fd, length) != 0 : ::truncate(file.target.c_str(), length) != 0) {
-      // Nothing more can be done for the file; the caller reports the failure.
-    }
-  }
-  if (file.fd >= 0) ::close(file.fd);
-  file.fd = -1;
+  close_file(file);  // a file without a name goes with it
   if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
   file.temporary.clear();
   file.buffer.clear();

@@ -1,7 +1,8 @@
 // The real program, headless: a file from the command line, saved through
 // the file selector under a typed path, read with Ctrl+R, a Quit whose save
-// fails going on with the editing, a one-line text kept.
+// fails going on with the editing, a one-line text kept, a named pipe refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -111,6 +112,24 @@ TEST(FilesScenario, AOneLineTextIsAskedAboutAndSaved) {
 }
 
 
+// A named pipe without a writer, given at start-up or chosen to merge, is
+// refused before anything waits on it; the editing goes on.
+TEST(FilesScenario, ANamedPipeIsRefusedAndNothingWaits) {
+  const std::string dir = scratch_dir();
+  ASSERT_EQ(mkfifo((dir + "pipe").c_str(), 0600), 0);
+  Launch run{"key space\nkey enter\n"  // the about box, the refusal
+             "type hi\nkey ctrl+r\nkey m\nkey tab\ntype pipe\nkey enter\nkey enter\n"
+             "state s.json\nkey esc\nkey n\n",
+             {"pipe"}};
+  run.timeout_seconds = 20;
+  Result r = run_vellux(run, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  int refusals = 0;
+  for (const auto& alert : r.events("alert"))
+    if (alert["text"] == "VELLUX v4.0Error #75|Not a file but a named pipe") ++refusals;
+  EXPECT_EQ(refusals, 2);
+  EXPECT_EQ(read_json(dir + "s.json")["lines"], nlohmann::json::array({"hi"}));
+}
 
 }  // namespace
 }  // namespace vellux::test
