@@ -17,6 +17,7 @@ std::string last_loaded_dir;
 bool progress_shown = false;
 std::string progress_text;
 int32_t progress_percent = 0;
+bool load_under_way = false;
 
 bool text_present() { return lines_used > 1 || !text_lines.view(1).empty(); }
 
@@ -55,6 +56,7 @@ void reset_file_globals() {
   last_loaded_dir.clear();
   progress_text.clear();
   progress_percent = 0;
+  load_under_way = false;
   set_progress_listener(nullptr);
 }
 

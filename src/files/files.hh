@@ -14,6 +14,9 @@ extern std::string last_loaded_dir;  // and its directory
 extern bool progress_shown;          // the progress window's frame is on the screen
 extern std::string progress_text;    // "first line|second line"
 extern int32_t progress_percent;     // 0..100
+// A load is under way: lines_used is then the next free line, and the text
+// ends on the line before it.
+extern bool load_under_way;
 
 enum class SaveOutcome { written, cancelled, failed };
 

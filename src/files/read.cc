@@ -300,6 +300,7 @@ void read_or_merge() {
       first_new_line = lines_used;
     }
     started = true;
+    load_under_way = true;
     load.printables = show_alert(Sound::attention, 2, "||Show All CHR$ or |Printables only?", 1, "_All|_Prints") == 2;
 
     set_pointer(busy, true);
@@ -336,6 +337,7 @@ void read_or_merge() {
     text_lines.set(lines_used, "");  // the next free line holds nothing
     --lines_used;
     if (lines_used < 1) lines_used = 1;
+    load_under_way = false;
   }
   if (merging) {
     file_name = merge_saved_name;
