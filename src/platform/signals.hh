@@ -1,4 +1,5 @@
-// Ending from outside: SIGHUP, SIGTERM (and SIGINT) only set a flag; the
+// Ending from outside: every signal that would end the program (SIGHUP,
+// SIGTERM, SIGQUIT, SIGUSR1, ...; not the faults) only sets a flag; the
 // platform notices it at the next read or present, in normal context, runs the
 // editor's handler (which saves the text) and ends the program.
 #pragma once

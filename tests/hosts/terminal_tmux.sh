@@ -29,7 +29,7 @@ editor_pid() {
   local shell stat pid rest
   shell=$(flag pane_pid)
   for stat in /proc/[0-9]*/stat; do
-    read -r pid rest <"$stat" 2>/dev/null || continue
+    read -r pid rest 2>/dev/null <"$stat" || continue
     rest=${rest##*) }  # past the command name, which may hold blanks
     [[ ${rest#* } == "$shell "* ]] && { echo "$pid"; return; }
   done
@@ -128,6 +128,47 @@ kill -TERM "$(editor_pid)"
 expect_shell_back 143
 expect_bytes "$work/vellux.save" 'keep me\r\n'
 rm -f "$work/vellux.save"
+
+echo "6b. every other signal that would end the program does the same, and says where the text went"
+for sig in QUIT HUP INT USR1 USR2 ALRM XCPU XFSZ VTALRM PROF; do
+  rm -f "$work/vellux.save" "$work/err.txt"
+  start_editor "2>'$work/err.txt'"
+  type_text "keep $sig"
+  wait_for "keep $sig"
+  kill -"$sig" "$(editor_pid)"
+  expect_shell_back $((128 + $(kill -l "$sig")))
+  expect_bytes "$work/vellux.save" "keep $sig\\r\\n"
+  grep -qxF "vellux: the text was saved in $work/vellux.save" "$work/err.txt" ||
+    fail "SIG$sig: standard error says $(cat "$work/err.txt")"
+done
+rm -f "$work/vellux.save" "$work/err.txt"
+
+echo "6c. SIGTERM in the second of 'Completed' after a load saves exactly the text, named in full"
+printf 'one\r\ntwo\r\n' >"$work/short.txt"
+start_editor short.txt "2>'$work/err.txt'"
+wait_for "Printables"
+press a
+wait_for "Completed"
+kill -TERM "$(editor_pid)"
+expect_shell_back 143
+expect_bytes "$work/short.txt.save" 'one\r\ntwo\r\n'
+grep -qxF "vellux: the text was saved in $work/short.txt.save" "$work/err.txt" ||
+  fail "standard error says $(cat "$work/err.txt")"
+rm -f "$work/short.txt.save"
+
+echo "6d. when no place takes the text, standard error names each place tried and why"
+press "clear; (cd /proc && HOME=/sys VELLUX_DISPLAY=terminal exec $vellux 2>'$work/err.txt'); echo \"exit=\$?\"" Enter
+wait_for "Line:"
+sleep 0.3
+press F12
+sleep 0.3
+type_text "lost"
+wait_for "lost"
+kill -TERM "$(editor_pid)"
+expect_shell_back 143
+grep -qx "vellux: the text could not be saved:" "$work/err.txt" &&
+  grep -q "^  /proc/vellux.save: " "$work/err.txt" && grep -q "^  /sys/vellux.save: " "$work/err.txt" ||
+  fail "standard error says $(cat "$work/err.txt")"
 
 echo "7. a crash signal restores the terminal and still ends the program"
 press "ulimit -c 0" Enter
