@@ -83,8 +83,20 @@ check() {  # mode, what
   fi
   local names
   names=$(cd "$dir" && ls -A | tr '\n' ' ')
+  [[ $names == "new.txt target.bak target.txt " ]] && return
+  # A kill between the link of the finished file and its rename (a moment
+  # that a busy disk can stretch) leaves it under its temporary name: the
+  # next save into the directory must take it away.
+  if [[ $names =~ ^\.target\.txt\.vellux-[A-Za-z0-9]{6}\ new\.txt\ target\.bak\ target\.txt\ $ ]]; then
+    printf 'key space\ntype x\nkey ctrl+w\nkey tab\ntype %s\nkey enter\nkey esc\nkey n\n' "$dir/next.txt" >"$scratch/next.script"
+    (cd "$scratch" && env VELLUX_DISPLAY=headless VELLUX_SCRIPT="$scratch/next.script" "$vellux" >/dev/null 2>&1)
+    rm -f "$dir/next.txt"
+    names=$(cd "$dir" && ls -A | tr '\n' ' ')
+    swept=$((swept + 1))
+  fi
   [[ $names == "new.txt target.bak target.txt " ]] || fail "$what: the directory holds $names"
 }
+swept=0
 
 for mode in replace backup append; do
   # An uninterrupted save: how long it takes, and that it is right.
@@ -121,6 +133,7 @@ for mode in replace backup append; do
 done
 
 rm -rf "$dir"
+((swept)) && echo "-- $swept temporary files left by a kill just before their rename went at the next save"
 if ((failures)); then
   echo "$failures failures"
   exit 1

@@ -2,6 +2,8 @@
 // backup rule and append, the block, the progress, and every way a save can
 // fail without losing the old file or the text.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,6 +315,24 @@ TEST(FilesSave, ATerminationSignalSavesTheTextAtTheNextRead) {
     EXPECT_EQ(e.code, 128 + SIGTERM);
   }
   EXPECT_EQ(test::get(dir + "draft.txt.save"), "unsaved\r\nwork\r\n");
+}
+
+
+// A temporary file that a killed run left beside its target goes at the next
+// save into the directory; one that a live writer holds stays, and so does
+// anything else with a dot.
+TEST(FilesSave, AStaleTemporaryFileGoesAtTheNextSaveALiveOneStays) {
+  const std::string dir = test::scratch();
+  test::put(dir + ".letter.txt.vellux-Ab3dE9", "half a text");
+  test::put(dir + ".notes.vellux-LIVE42", "being written");
+  test::put(dir + ".profile", "mine");
+  const int live = open((dir + ".notes.vellux-LIVE42").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  editor_with("key enter\n", {"new", "text"}, dir, "other.txt");
+  EXPECT_EQ(save_lines(1, 2, "File"), SaveOutcome::written);
+  close(live);
+  EXPECT_EQ(test::names_in(dir), (Lines{".notes.vellux-LIVE42", ".profile", "other.txt"}));
 }
 
 }  // namespace
