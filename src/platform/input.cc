@@ -12,8 +12,6 @@ namespace vellux::platform {
 
 namespace {
 
-constexpr size_t keyboard_buffer_size = 64;
-
 std::deque<int> keys;
 MouseReading mouse;
 bool mouse_seen = false;
@@ -56,7 +54,9 @@ void flush_keys() { keys.clear(); }
 
 void push_key(int code) {
   if (code == keycode::insert) insert_on = !insert_on;
-  if (keys.size() < keyboard_buffer_size) keys.push_back(code & 0xFFFF);
+  // Every key is kept, however far the editor is behind: type-ahead and a
+  // desktop's paste arrive whole and in order.
+  keys.push_back(code & 0xFFFF);
 }
 
 void set_mouse(const MouseReading& reading) {

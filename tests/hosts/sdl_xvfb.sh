@@ -4,7 +4,7 @@
 # resize, full screen), an idle editor that uses no CPU, and the ways out: Esc,
 # Ctrl+Q, Alt + keypad 5 4 (character 54, the Quit item) and the window's close
 # button, each ending with exit code 0 and the exit line in the log; typed text
-# saved through the file selector.
+# saved through the file selector, also when typed faster than the editor takes it.
 #   $1  the vellux binary     $2  a scratch directory
 set -uo pipefail
 
@@ -167,6 +167,26 @@ if start typing; then
     fail "typing: the saved file holds $(od -c "$scratch/typed.txt" 2>&1 | head -3)"
   fi
   finish_with key Escape n  # the quit question: No save
+fi
+
+# Keys faster than the editor takes them (xdotool's 2 ms between keys, the
+# lines wrapping as they fill): every character arrives, in its order.
+if start fast_typing; then
+  xdotool windowfocus --sync "$wid"
+  xdotool key space  # the about box
+  words=$(seq -f 'w%03g' 1 120 | tr '\n' ' ')
+  xdotool type --delay 2 "$words"
+  sleep 1
+  xdotool key ctrl+w
+  sleep 0.5
+  xdotool key Tab
+  xdotool type --delay 15 "$scratch/fast.txt"
+  xdotool key Return
+  for _ in $(seq 50); do [[ -s $scratch/fast.txt ]] && break; sleep 0.1; done
+  sleep 1.5  # "Completed" stays a second
+  got=$(tr -s ' \r\n' '\n\n\n' <"$scratch/fast.txt" 2>/dev/null | grep -v '^$' | tr '\n' ' ')
+  [[ $got == "$words" ]] || fail "fast typing: the saved text holds $(wc -w <<<"$got") of 120 words: ${got:0:200}"
+  finish_with key Escape n
 fi
 
 # Alt held, keypad 5 (KP_Begin) and 4 (KP_Left) whatever Num Lock is, Alt let go.

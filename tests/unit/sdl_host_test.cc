@@ -115,13 +115,22 @@ TEST_F(SdlHostTest, EveryKeyArrivesOnce) {
   EXPECT_EQ(drain(), (std::vector<int>{0x1E61, 0x1E41, 0x1011, 0x2D00, 0x4737, 0x0082, 0x0231, 0x0332, 0x011B}));
 }
 
-TEST_F(SdlHostTest, DesktopKeyRepeatIsIgnored) {
+TEST_F(SdlHostTest, DesktopKeyRepeatIsIgnoredAQuickPressAgainIsNot) {
   key(SDL_KEYDOWN, SDL_SCANCODE_B, 'b', 0);
   type_text("b");
+  SDL_Delay(150);  // the desktop repeats after its delay
   key(SDL_KEYDOWN, SDL_SCANCODE_B, 'b', 0, true);
   type_text("b");
   key(SDL_KEYUP, SDL_SCANCODE_B, 'b', 0);
   EXPECT_EQ(drain(), (std::vector<int>{0x3062}));
+  // A paste tool lets go and presses again within 2 ms, which SDL reports
+  // as a repeat: it is a key of its own.
+  key(SDL_KEYDOWN, SDL_SCANCODE_C, 'c', 0);
+  type_text("c");
+  key(SDL_KEYDOWN, SDL_SCANCODE_C, 'c', 0, true);
+  type_text("c");
+  key(SDL_KEYUP, SDL_SCANCODE_C, 'c', 0);
+  EXPECT_EQ(drain(), (std::vector<int>{0x2E63, 0x2E63}));
 }
 
 TEST_F(SdlHostTest, AltNumericKeypadEntry) {

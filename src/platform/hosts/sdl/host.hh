@@ -51,6 +51,7 @@ class SdlHost final : public Host {
   static constexpr int present_gap_ms = 16;     // key reads during long work show the screen ~60 times a second
   static constexpr Uint32 unread_mouse_ms = 250;  // a button change the editor never reads stops holding the next one
   static constexpr size_t mouse_queue_limit = 16;
+  static constexpr Uint32 quick_press_ms = 100;  // no desktop repeats this soon after a press
   static constexpr int bell_hz = 880, bell_ms = 120;
   static constexpr int max_wait_ticks = 65536;  // an hour: longer waits and tones are cut there
 
@@ -63,6 +64,7 @@ class SdlHost final : public Host {
     SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
     std::vector<int> codes;  // what one press delivered
     Uint32 next = 0;         // when it repeats next
+    Uint32 pressed = 0;      // the press's event time
   };
 
   void close();

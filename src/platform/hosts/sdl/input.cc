@@ -10,7 +10,12 @@ namespace vellux::platform {
 
 void SdlHost::key_down(const SDL_KeyboardEvent& k) {
   update_shift_flags(k.keysym.mod);
-  if (k.repeat) {  // the desktop's repeat; ours runs at the typematic rate
+  // SDL takes a key let go and pressed again within 2 ms for the desktop's
+  // repeat (a paste tool types that fast); a repeat that soon after the
+  // press is a press of its own.
+  const bool pressed_again = k.repeat && k.keysym.scancode == held_.scancode &&
+                             !SDL_TICKS_PASSED(k.timestamp, held_.pressed + quick_press_ms);
+  if (k.repeat && !pressed_again) {  // the desktop's repeat; ours runs at the typematic rate
     text_allowed_ = false;
     return;
   }
@@ -26,10 +31,10 @@ void SdlHost::key_down(const SDL_KeyboardEvent& k) {
       deliver(a.code);
       // Ins toggles the Insert lock once however long it is held, as on a PC.
       if (a.code != keycode::insert)
-        held_ = {k.keysym.scancode, {a.code}, SDL_GetTicks() + static_cast<Uint32>(delay_ms_)};
+        held_ = {k.keysym.scancode, {a.code}, SDL_GetTicks() + static_cast<Uint32>(delay_ms_), k.timestamp};
       break;
     case SdlKeyAction::text:
-      held_ = {k.keysym.scancode, {}, SDL_GetTicks() + static_cast<Uint32>(delay_ms_)};
+      held_ = {k.keysym.scancode, {}, SDL_GetTicks() + static_cast<Uint32>(delay_ms_), k.timestamp};
       break;
     case SdlKeyAction::alt_digit: alt_numpad_.digit(a.code); break;
     case SdlKeyAction::toggle_full_screen: toggle_full_screen(); break;
