@@ -1,18 +1,23 @@
 # VELLUX: the two commands of the README, and the build around them.
 #   make            build build/vellux
 #   make run        install what is missing, build, start the editor (FILE=path to open one)
-#   make test       install what is missing, build, run every test (plain and sanitizer builds)
+#   make test       install what is missing, build, run every test (plain and sanitizer builds,
+#                   and a few seconds of each fuzz target)
 #   make bench      build and run the benchmarks
+#   make fuzz       run each fuzz target for FUZZ_SECONDS (default 600), all at once
 #   make install    install under PREFIX (default /usr/local), staged under DESTDIR if given
 #   make uninstall  remove what make install put there
 #   make package    build/vellux_4.0-1_amd64.deb
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_CXX   ?= clang++-14
+FUZZ_SECONDS ?= 600
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure run test test-plain test-asan bench clean install uninstall package
+.PHONY: all deps configure run test test-plain test-asan test-fuzz fuzz fuzz-build bench clean install uninstall package
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -28,7 +33,7 @@ configure:
 run: deps all
 	$(BUILD)/vellux $(FILE)
 
-test: deps test-plain test-asan
+test: deps test-plain test-asan test-fuzz
 
 test-plain: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -37,6 +42,21 @@ test-asan: deps
 	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELLUX_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
+
+# The fuzz targets: clang's libFuzzer with AddressSanitizer and UBSan, in a
+# build of their own. The test suite runs each a few seconds from its seeds;
+# `make fuzz` runs them long, keeping what they found in $(FUZZ_BUILD)/fuzz-long.
+fuzz-build: deps
+	@test -f $(FUZZ_BUILD)/CMakeCache.txt || CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUX_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+test-fuzz: fuzz-build
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz
+
+fuzz: fuzz-build
+	@status=0; for t in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  n=$${t##*/fuzz_}; bash fuzz/run.sh $$t fuzz/corpus/$$n $(FUZZ_BUILD)/fuzz-long/$$n $(FUZZ_SECONDS) & \
+	done; for job in $$(jobs -p); do wait $$job || status=1; done; exit $$status
 
 bench: deps all
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
@@ -56,4 +76,4 @@ package: all
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -11,6 +11,7 @@ packages=(
   console-data
   libcairo2-dev fonts-dejavu-core poppler-utils
   xvfb xdotool x11-apps openbox python3 tmux
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,39 @@
+// What the fuzz targets share: a fresh editor in this process on the
+// headless host, whose script answers the editor's reads, the program's end
+// turned into an exception, and the invariants of the text checked after
+// every step. A broken invariant aborts, which libFuzzer reports.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vellux::fuzz {
+
+// Thrown where the program would end (a script used up while the editor
+// waits for input ends with code 3).
+struct ProgramExit {
+  int code;
+};
+
+// initialise() on a fresh headless host running `script`; the log is kept
+// in memory (log_has looks in it). `memory` sizes the text.
+void fresh_editor(const std::string& script, long long memory = 400000);
+// Replaces the script the editor reads from.
+void set_script(const std::string& script);
+bool log_has(std::string_view text);
+
+// Aborts with `what` when the text breaks a rule: lines_used within
+// 1..max_lines, every line at most 79 characters, cur_line within
+// 1..lines_used, cur_col within 1..80, a marked block's ends within the text.
+void check_invariants(const char* what);
+
+// A script line for a byte string: "0x1e61" style key codes, coordinates.
+std::string hex_code(int code);
+
+// A directory of this process for the files the targets write, removed at exit.
+const std::string& scratch_directory();
+bool write_whole_file(const std::string& path, std::string_view bytes);
+
+}  // namespace vellux::fuzz
