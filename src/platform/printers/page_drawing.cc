@@ -81,7 +81,7 @@ void load_face(Face& f, const char* file, bool bold) {
       f.glyph[code] = glyphs[0].index;
     cairo_glyph_free(glyphs);
   }
-  cairo_glyph_t zero{f.glyph['0'], 0, 0};
+  cairo_glyph_t zero{f.glyph[static_cast<unsigned char>('0')], 0, 0};
   cairo_text_extents_t extents;
   cairo_scaled_font_glyph_extents(sf, &zero, 1, &extents);
   if (extents.x_advance > 0) f.advance = extents.x_advance / 1000;
