@@ -44,13 +44,14 @@ void emergency_save() {
   const std::string base = platform::current_directory();
   std::string tried;
   for (const std::string& dir : dirs) {
-    const std::string path = platform::normalise_path(dir + name, base);
+    const std::string path = dir + name;
+    const std::string shown = path[0] == '/' ? path : base + path;
     platform::FileError error;
     if (write_text(path, last, error)) {
-      std::fprintf(stderr, "vellux: the text was saved in %s\n", path.c_str());
+      std::fprintf(stderr, "vellux: the text was saved in %s\n", shown.c_str());
       return;
     }
-    tried += "\n  " + path + ": " + error.message;
+    tried += "\n  " + shown + ": " + error.message;
   }
   std::fprintf(stderr, "vellux: the text could not be saved:%s\n", tried.c_str());
 }
