@@ -5,9 +5,10 @@
 # that directory and makes the run fail.
 #   run.sh TARGET SEED_DIR WORK_DIR SECONDS [libFuzzer options...]
 set -euo pipefail
-target=$1 seeds=$2 work=$3 seconds=$4
+seconds=$4
+mkdir -p "$3/corpus"
+target=$(realpath "$1") seeds=$(realpath "$2") work=$(realpath "$3")
 shift 4
-mkdir -p "$work/corpus"
 cd "$work"
 log=$work/run.log
 status=0
