@@ -54,9 +54,9 @@ test-fuzz: fuzz-build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 fuzz: fuzz-build
-	@status=0; for t in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-	  n=$${t##*/fuzz_}; bash fuzz/run.sh $$t fuzz/corpus/$$n $(FUZZ_BUILD)/fuzz-long/$$n $(FUZZ_SECONDS) & \
-	done; for job in $$(jobs -p); do wait $$job || status=1; done; exit $$status
+	@status=0; pids=; for t in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  n=$${t##*/fuzz_}; bash fuzz/run.sh $$t fuzz/corpus/$$n $(FUZZ_BUILD)/fuzz-long/$$n $(FUZZ_SECONDS) & pids="$$pids $$!"; \
+	done; for p in $$pids; do wait $$p || status=1; done; exit $$status
 
 bench: deps all
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
