@@ -18,7 +18,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 note() { echo "-- $*"; }
 
-for tool in Xvfb xdotool xwd openbox python3; do
+for tool in Xvfb xdotool xwd xclip openbox python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 
@@ -186,6 +186,31 @@ if start fast_typing; then
   sleep 1.5  # "Completed" stays a second
   got=$(tr -s ' \r\n' '\n\n\n' <"$scratch/fast.txt" 2>/dev/null | grep -v '^$' | tr '\n' ' ')
   [[ $got == "$words" ]] || fail "fast typing: the saved text holds $(wc -w <<<"$got") of 120 words: ${got:0:200}"
+  finish_with key Escape n
+fi
+
+# The desktop's clipboard typed in by the middle button and by Ctrl+Shift+V;
+# the title names the file once it is saved.
+if start clipboard; then
+  [[ $(xdotool getwindowname "$wid") == "VELLUX v4.0" ]] || fail "clipboard: the title at start is '$(xdotool getwindowname "$wid")'"
+  xdotool windowfocus --sync "$wid"
+  xdotool key space  # the about box
+  printf 'pasted \xc3\xbc\nline two' | xclip -selection clipboard
+  xdotool mousemove --window "$wid" 300 300 click 2
+  sleep 0.5
+  xdotool key ctrl+shift+v
+  sleep 0.5
+  xdotool key ctrl+w
+  sleep 0.5
+  xdotool key Tab
+  xdotool type --delay 15 "$scratch/clip.txt"
+  xdotool key Return
+  for _ in $(seq 50); do [[ -s $scratch/clip.txt ]] && break; sleep 0.1; done
+  sleep 1.5  # "Completed" stays a second
+  if ! cmp -s "$scratch/clip.txt" <(printf 'pasted \x81\r\nline twopasted \x81\r\nline two\r\n'); then
+    fail "clipboard: the saved file holds $(od -c "$scratch/clip.txt" 2>&1 | head -4)"
+  fi
+  [[ $(xdotool getwindowname "$wid") == "VELLUX v4.0 - clip.txt" ]] || fail "clipboard: the title after the save is '$(xdotool getwindowname "$wid")'"
   finish_with key Escape n
 fi
 

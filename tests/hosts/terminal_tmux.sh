@@ -179,7 +179,8 @@ pane | grep -qF "exit=0" && fail "a crash ended with exit code 0"
 code=$(pane | grep -o 'exit=[0-9]*' | tail -1 | cut -d= -f2)
 expect_shell_back "$code"
 
-echo "8. typed text saved through the file selector with Ctrl+W"
+echo "8. typed text saved through the file selector with Ctrl+W; the title"
+title_before=$(flag pane_title)
 start_editor
 type_text "Hello tmux"
 press Enter
@@ -193,9 +194,12 @@ press Enter
 wait_for "Completed"
 wait_gone "Completed"
 expect_bytes "$work/out.txt" 'Hello tmux\r\nsecond line\r\n'
+# The pane's title names the saved file; the old title comes back at the end.
+[[ $(flag pane_title) == "VELLUX v4.0 - out.txt" ]] || fail "the pane's title is '$(flag pane_title)'"
 press Escape
 wait_for "Data in memory!"
 press n
 expect_shell_back 0
+[[ $(flag pane_title) == "$title_before" ]] || fail "the title '$title_before' did not come back: '$(flag pane_title)'"
 
 echo "terminal_tmux: all passed"

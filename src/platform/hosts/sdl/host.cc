@@ -66,7 +66,7 @@ bool SdlHost::open(std::string& error) {
   SDL_Rect usable{0, 0, screen_width, screen_height};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   int scale = initial_scale(usable.w, usable.h);
-  window_ = SDL_CreateWindow("VELLUX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
                              screen_height * scale, SDL_WINDOW_RESIZABLE);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_)
@@ -222,6 +222,10 @@ void SdlHost::handle(const SDL_Event& e) {
     case SDL_MOUSEMOTION: mouse_moved(e.motion.x, e.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (e.button.button == SDL_BUTTON_MIDDLE) {
+        if (e.type == SDL_MOUSEBUTTONDOWN) paste_clipboard();
+        break;
+      }
       int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
       if (!bit) break;
       mouse_moved(e.button.x, e.button.y);

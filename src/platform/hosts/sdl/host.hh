@@ -42,6 +42,8 @@ class SdlHost final : public Host {
   void set_pointer(int shape) override;
   void show_pointer(bool shown) override { pointer_shown_ = shown; }
   void set_typematic(int delay_code, int rate_code) override;
+  void set_title(const std::string& utf8) override;
+  void set_clipboard(const std::string& utf8) override;
   void shutdown() override;
   void resume() override;
 
@@ -80,6 +82,8 @@ class SdlHost final : public Host {
   void key_down(const SDL_KeyboardEvent& k);
   void key_up(const SDL_KeyboardEvent& k);
   void text_input(const char* text);
+  // The desktop clipboard typed in, as a terminal's paste would be.
+  void paste_clipboard();
   void deliver(int code);
   void repeat_held_key();
   int ms_until_repeat() const;
@@ -92,6 +96,7 @@ class SdlHost final : public Host {
   void set_mouse_now(const MouseReading& m);
 
   SDL_Window* window_ = nullptr;
+  std::string title_ = "VELLUX v4.0";  // the window's title, kept for a window opened again
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Cursor* cursors_[4] = {};

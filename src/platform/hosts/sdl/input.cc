@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/desktop.hh"
 #include "platform/hosts/sdl/keys.hh"
 
 namespace vellux::platform {
@@ -22,6 +23,11 @@ void SdlHost::key_down(const SDL_KeyboardEvent& k) {
   held_ = HeldKey{};
   // Modifiers leave a keypad entry and the text of the key before them alone.
   if (is_modifier_key(k.keysym.sym)) return;
+  if (k.keysym.sym == SDLK_v && (k.keysym.mod & KMOD_CTRL) && (k.keysym.mod & KMOD_SHIFT)) {
+    text_allowed_ = false;
+    paste_clipboard();
+    return;
+  }
   SdlKeyAction a = translate_key_down(k.keysym.scancode, k.keysym.sym, k.keysym.mod);
   if (a.kind != SdlKeyAction::alt_digit) alt_numpad_.release();  // another key ends an entry
   text_allowed_ = a.kind == SdlKeyAction::text;
@@ -58,6 +64,23 @@ void SdlHost::text_input(const char* text) {
   if (refused) bell();  // a character no key of this keyboard could give
   if (held_.scancode != SDL_SCANCODE_UNKNOWN && held_.codes.empty()) held_.codes = codes;
 }
+
+void SdlHost::paste_clipboard() {
+  char* text = SDL_GetClipboardText();
+  if (!text) return;
+  int skipped = 0;
+  for (int code : keys_for_pasted_text(text, skipped)) deliver(code);
+  SDL_free(text);
+  if (skipped) bell();  // once for the paste, however many were left out
+}
+
+void SdlHost::set_title(const std::string& utf8) {
+  title_ = utf8;
+  if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+}
+
+// Copied lines for other programs; the desktop's line ends are LF here.
+void SdlHost::set_clipboard(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
 
 void SdlHost::deliver(int code) {
   push_key(code);

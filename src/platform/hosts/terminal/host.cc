@@ -17,6 +17,7 @@
 #include "platform/hosts/terminal/frame.hh"
 #include "platform/hosts/terminal/host.hh"
 #include "platform/hosts/terminal/keys.hh"
+#include "platform/hosts/terminal/osc.hh"
 #include "platform/hosts/terminal/picture.hh"
 #include "platform/hosts/terminal/tty.hh"
 #include "platform/input_feed.hh"
@@ -131,6 +132,14 @@ class TerminalHost final : public Host {
   DateTime now() override { return real_now(); }
 
   void shutdown() override { tty_leave(); }
+
+  // The Linux console has neither a title nor a clipboard to set.
+  void set_title(const std::string& utf8) override {
+    if (!linux_console_) send(title_sequence(utf8));
+  }
+  void set_clipboard(const std::string& utf8) override {
+    if (!linux_console_) send(clipboard_sequence(utf8));
+  }
 
   void resume() override {
     tty_enter(modes_);

@@ -117,7 +117,7 @@ void set_leave_sequence(const TerminalModes& modes) {
   if (modes.kitty_keys) s += "\x1b[<u";
   if (modes.pixel_mouse) s += "\x1b[?1016l";
   s += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-  if (modes.xterm_keys) s += "\x1b[>4;0m\x1b[>0s\x1b[?1036r";
+  if (modes.xterm_keys) s += "\x1b[>4;0m\x1b[>0s\x1b[?1036r\x1b[23;0t";
   s += "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
   leave_length = std::min(s.size(), sizeof leave_sequence);
   std::memcpy(leave_sequence, s.data(), leave_length);
@@ -169,8 +169,9 @@ void tty_enter(const TerminalModes& modes) {
   std::string s = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
   if (modes.pixel_mouse) s += "\x1b[?1016h";
   // xterm: modified keys reported, Shift passed on with the mouse, Alt as
-  // an Esc prefix (its old setting kept and put back on the way out).
-  if (modes.xterm_keys) s += "\x1b[>4;1m\x1b[>1s\x1b[?1036s\x1b[?1036h";
+  // an Esc prefix (its old setting kept and put back on the way out); the
+  // title pushed on the terminal's title stack, to come back at the end.
+  if (modes.xterm_keys) s += "\x1b[>4;1m\x1b[>1s\x1b[?1036s\x1b[?1036h\x1b[22;0t";
   if (modes.kitty_keys) s += "\x1b[>5u";
   set_leave_sequence(modes);
   current_modes = modes;
