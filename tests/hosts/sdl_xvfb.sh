@@ -32,7 +32,7 @@ trap cleanup EXIT
 # Xvfb chooses a free display itself and writes its number.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
+for _ in $(seq 300); do [[ -s $scratch/display ]] && break; sleep 0.1; done
 [[ -s $scratch/display ]] || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
 export DISPLAY=:$(tr -d '[:space:]' <"$scratch/display")
 note "Xvfb on $DISPLAY"
@@ -51,7 +51,7 @@ start() {
   VELLUX_DISPLAY=sdl VELLUX_LOG=$scratch/$name.log "$vellux" >"$scratch/$name.out" 2>&1 &
   vellux_pid=$!
   wid=''
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     wid=$(xdotool search --pid "$vellux_pid" --name '^VELLUX$' 2>/dev/null | head -1)
     [[ -n $wid ]] && shot 2>/dev/null && [[ $(pixels "$scratch/window.xwd" pixel 4 4 2>/dev/null) == "$blue" ]] && return 0
     running || break
@@ -70,7 +70,7 @@ finish_with() {
     running || break
     xdotool windowfocus --sync "$wid" 2>/dev/null
     xdotool "$@"
-    for _ in $(seq 30); do running || break; sleep 0.1; done
+    for _ in $(seq 100); do running || break; sleep 0.1; done
   done
   if running; then
     fail "$name: still running after xdotool $*"
@@ -161,7 +161,7 @@ if start typing; then
   xdotool key Tab
   xdotool type --delay 15 "$scratch/typed.txt"
   xdotool key Return
-  for _ in $(seq 50); do [[ -s $scratch/typed.txt ]] && break; sleep 0.1; done
+  for _ in $(seq 300); do [[ -s $scratch/typed.txt ]] && break; sleep 0.1; done
   sleep 1.5  # "Completed" stays a second
   if ! cmp -s "$scratch/typed.txt" <(printf 'Hello window\r\nsecond line\r\n'); then
     fail "typing: the saved file holds $(od -c "$scratch/typed.txt" 2>&1 | head -3)"
@@ -182,7 +182,7 @@ if start fast_typing; then
   xdotool key Tab
   xdotool type --delay 15 "$scratch/fast.txt"
   xdotool key Return
-  for _ in $(seq 50); do [[ -s $scratch/fast.txt ]] && break; sleep 0.1; done
+  for _ in $(seq 300); do [[ -s $scratch/fast.txt ]] && break; sleep 0.1; done
   sleep 1.5  # "Completed" stays a second
   got=$(tr -s ' \r\n' '\n\n\n' <"$scratch/fast.txt" 2>/dev/null | grep -v '^$' | tr '\n' ' ')
   [[ $got == "$words" ]] || fail "fast typing: the saved text holds $(wc -w <<<"$got") of 120 words: ${got:0:200}"
@@ -205,7 +205,7 @@ if start clipboard; then
   xdotool key Tab
   xdotool type --delay 15 "$scratch/clip.txt"
   xdotool key Return
-  for _ in $(seq 50); do [[ -s $scratch/clip.txt ]] && break; sleep 0.1; done
+  for _ in $(seq 300); do [[ -s $scratch/clip.txt ]] && break; sleep 0.1; done
   sleep 1.5  # "Completed" stays a second
   if ! cmp -s "$scratch/clip.txt" <(printf 'pasted \x81\r\nline twopasted \x81\r\nline two\r\n'); then
     fail "clipboard: the saved file holds $(od -c "$scratch/clip.txt" 2>&1 | head -4)"

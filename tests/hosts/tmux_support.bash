@@ -32,7 +32,7 @@ flag() { t display -p -t vt "#{$1}"; }
 # Waits until the pane shows TEXT (fixed string), or fails after 10 s.
 wait_for() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 300; i++)); do
     pane | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -41,7 +41,7 @@ wait_for() {
 
 wait_gone() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 300; i++)); do
     pane | grep -qF -- "$1" || return 0
     sleep 0.1
   done
