@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <vector>
 
 namespace vellux {
 
@@ -42,16 +43,16 @@ void LineStore::move_gap(size_t to) {
   gap_end_ = to + gap;
 }
 
-// Makes the gap at least one record wide: takes back the records left at the
-// end by dropped elements when they are many, else grows the array by half.
-// realloc lets a large array grow in place, without a second copy.
-void LineStore::open_gap() {
-  if (gap_end_ > gap_begin_) return;
+// Makes the gap at least `want` records wide: takes back the records left
+// at the end by dropped elements when they are many, else grows the array by
+// half. realloc lets a large array grow in place, without a second copy.
+void LineStore::widen_gap(size_t want) {
+  if (gap_end_ - gap_begin_ >= want) return;
   if (gap_end_ == end_) gap_end_ = end_ = capacity_;
-  if (gap_end_ > gap_begin_) return;
+  if (gap_end_ - gap_begin_ >= want) return;
   size_t size = capacity_;
-  if (capacity_ - end_ < std::max<size_t>(capacity_ / 4, 1)) {
-    size = capacity_ + std::max(capacity_ / 2, min_growth);
+  if (capacity_ - stored() < std::max({want, capacity_ / 4, size_t{1}})) {
+    size = std::max(stored() + want, capacity_ + std::max(capacity_ / 2, min_growth));
     void* grown = std::realloc(refs_, size * sizeof(LineRef));
     if (grown == nullptr) throw std::bad_alloc();
     refs_ = static_cast<LineRef*>(grown);
@@ -60,6 +61,54 @@ void LineStore::open_gap() {
   if (back > 0) std::memmove(refs_ + size - back, refs_ + gap_end_, back * sizeof(LineRef));
   gap_end_ = size - back;
   end_ = capacity_ = size;
+}
+
+void LineStore::open_gap() { widen_gap(1); }
+
+// For insert_range: -1 when the elements from index on are all empty (the
+// texts are then simply set); else the number of elements to make, with the
+// gap at index that wide and the elements that fall off gone.
+int LineStore::make_room(int index, int count) {
+  if (index < 0 || index > last_index_ || count <= 0) return 0;
+  const size_t i = static_cast<size_t>(index);
+  if (i >= stored()) return -1;
+  const size_t n = std::min(static_cast<size_t>(count), static_cast<size_t>(last_index_) + 1 - i);
+  move_gap(i);
+  // Elements pushed past last_index fall off; they all lie after the gap,
+  // since i + n <= last_index + 1.
+  while (stored() + n > static_cast<size_t>(last_index_) + 1) drop_last();
+  widen_gap(n);
+  return static_cast<int>(n);
+}
+
+void LineStore::remove_range(int index, int count) {
+  if (index < 0 || count <= 0 || static_cast<size_t>(index) >= stored()) return;
+  const size_t i = static_cast<size_t>(index);
+  const size_t n = std::min(static_cast<size_t>(count), stored() - i);
+  move_gap(i);
+  for (size_t k = 0; k < n; ++k) arena_.drop(refs_[gap_end_ + k]);
+  gap_end_ += n;
+  after_change();
+}
+
+void LineStore::permute(int first, std::span<const uint32_t> from) {
+  const size_t count = from.size();
+  if (first < 0 || count == 0 || static_cast<size_t>(first) + count > static_cast<size_t>(last_index_) + 1) return;
+  const size_t begin = static_cast<size_t>(first), end = begin + count;
+  // Anything but a permutation would leave two elements with one record.
+  std::vector<bool> seen(count);
+  for (uint32_t k : from) {
+    if (k >= count || seen[k]) return;
+    seen[k] = true;
+  }
+  if (begin >= stored()) return;  // every element is empty
+  if (end > stored()) grow_to(end);
+  // The range's records side by side: the gap to whichever end is nearer.
+  if (gap_begin_ > begin && gap_begin_ < end) move_gap(gap_begin_ - begin < end - gap_begin_ ? begin : end);
+  LineRef* base = refs_ + (begin < gap_begin_ ? begin : begin + (gap_end_ - gap_begin_));
+  std::vector<LineRef> old(base, base + count);
+  for (size_t k = 0; k < count; ++k) base[k] = old[from[k]];
+  trim_empty_tail();
 }
 
 // Records for elements up to count - 1, the new ones empty.

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,20 @@ class LineStore {
   // Removes the element at index; the following ones move down by one and the
   // last element becomes empty.
   void remove_at(int index);
+  // The range forms of insert_at and remove_at, for blocks of lines: one move
+  // of the gap and of the records after it, whatever the count.
+  // insert_range moves the elements from index on up by count (the last ones
+  // fall off) and stores text(k) at index + k for k = 0..count-1; text(k)
+  // gives a string_view that must not view this store.
+  template <class Text>
+  void insert_range(int index, int count, Text text);
+  // Removes count elements from index on; the following ones move down by
+  // count and the last ones become empty.
+  void remove_range(int index, int count);
+  // Reorders the elements first..first+count-1: element first + k takes the
+  // text element first + from[k] had. Anything but a permutation of
+  // 0..count-1, or a range past last_index, changes nothing.
+  void permute(int first, std::span<const uint32_t> from);
   // Packs the line bytes together and gives the freed blocks back. The store
   // does this by itself when edits have left many free slots.
   void compact();
@@ -54,6 +70,8 @@ class LineStore {
   const LineRef& ref(size_t i) const { return refs_[i < gap_begin_ ? i : i + (gap_end_ - gap_begin_)]; }
   void move_gap(size_t to);
   void open_gap();
+  void widen_gap(size_t want);
+  int make_room(int index, int count);
   void grow_to(size_t count);
   void drop_last();
   void trim_empty_tail();
@@ -70,5 +88,16 @@ class LineStore {
   size_t gap_end_ = 0;
   size_t end_ = 0;
 };
+
+template <class Text>
+void LineStore::insert_range(int index, int count, Text text) {
+  const int room = make_room(index, count);
+  if (room < 0) {  // the elements from index on are all empty
+    for (int k = 0; k < count && index + k <= last_index_; ++k) set(index + k, text(k));
+    return;
+  }
+  for (int k = 0; k < room; ++k) refs_[gap_begin_++] = arena_.make(text(k));
+  after_change();
+}
 
 }  // namespace vellux

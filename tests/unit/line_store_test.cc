@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -25,12 +26,15 @@ void fill(LineStore& store, const Lines& lines) {
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) store.set(i, lines[i]);
 }
 
-enum class Op { set, insert, remove };
+enum class Op { set, insert, remove, insert_range, remove_range, permute };
 
 struct Step {
   Op op;
   int index;
   std::string text;
+  Lines texts = {};                  // insert_range
+  int count = 0;                     // remove_range
+  std::vector<uint32_t> order = {};  // permute
 };
 
 struct Case {
@@ -87,20 +91,75 @@ const std::vector<Case> semantics_cases = {
      {"", "x", "a", "", ""}},
     {"one-element array", {"a"}, {{Op::insert, 0, "b"}, {Op::set, 1, "c"}}, {"b"}},
     {"one-element array, removed", {"a"}, {{Op::remove, 0}, {Op::remove, 0}}, {""}},
+    {"insert_range moves the rest up",
+     {"", "a", "b", "", "", ""},
+     {{Op::insert_range, 2, "", {"x", "", "y"}}},
+     {"", "a", "x", "", "y", "b"}},
+    {"insert_range into a full array drops as many as needed",
+     {"z", "a", "b", "c", "d"},
+     {{Op::insert_range, 2, "", {"x", "y"}}},
+     {"z", "a", "x", "y", "b"}},
+    {"insert_range past the end keeps what fits",
+     {"z", "a", "b", "c", "d"},
+     {{Op::insert_range, 3, "", {"x", "y", "w", "v"}}},
+     {"z", "a", "b", "x", "y"}},
+    {"insert_range after the text", {"", "a", "", "", ""}, {{Op::insert_range, 3, "", {"x", "y", "w"}}},
+     {"", "a", "", "x", "y"}},
+    {"insert_range of nothing or outside the range",
+     {"", "a", "b", "", ""},
+     {{Op::insert_range, 1, "", {}}, {Op::insert_range, -1, "", {"x"}}, {Op::insert_range, 5, "", {"x"}}},
+     {"", "a", "b", "", ""}},
+    {"remove_range moves the rest down",
+     {"", "a", "b", "c", "d", "e"},
+     {{Op::remove_range, 2, "", {}, 2}},
+     {"", "a", "d", "e", "", ""}},
+    {"remove_range past the text stops at it",
+     {"", "a", "b", "c", "", ""},
+     {{Op::remove_range, 2, "", {}, 100}},
+     {"", "a", "", "", "", ""}},
+    {"remove_range of the whole array", {"z", "a", "b"}, {{Op::remove_range, 0, "", {}, 3}}, {"", "", ""}},
+    {"remove_range of nothing or outside the range",
+     {"", "a", "b", "", ""},
+     {{Op::remove_range, 1, "", {}, 0}, {Op::remove_range, -1, "", {}, 2}, {Op::remove_range, 4, "", {}, 2}},
+     {"", "a", "b", "", ""}},
+    {"permute reorders the range", {"z", "a", "b", "c", "d"}, {{Op::permute, 1, "", {}, 0, {2, 0, 1}}},
+     {"z", "c", "a", "b", "d"}},
+    {"permute across the empty tail",
+     {"", "a", "b", "", ""},
+     {{Op::permute, 1, "", {}, 0, {3, 2, 1, 0}}},
+     {"", "", "", "b", "a"}},
+    {"permute of empty elements", {"", "a", "", "", ""}, {{Op::permute, 2, "", {}, 0, {1, 2, 0}}},
+     {"", "a", "", "", ""}},
+    {"permute with a repeated or too large index, or past the end, changes nothing",
+     {"z", "a", "b", "c", "d"},
+     {{Op::permute, 1, "", {}, 0, {0, 0, 1}},
+      {Op::permute, 1, "", {}, 0, {0, 3, 1}},
+      {Op::permute, 3, "", {}, 0, {2, 1, 0}},
+      {Op::permute, -1, "", {}, 0, {1, 0}}},
+     {"z", "a", "b", "c", "d"}},
 };
+
+// One step of a case on the store.
+void apply(LineStore& store, const Step& s) {
+  switch (s.op) {
+    case Op::set: store.set(s.index, s.text); break;
+    case Op::insert: store.insert_at(s.index, s.text); break;
+    case Op::remove: store.remove_at(s.index); break;
+    case Op::insert_range:
+      store.insert_range(s.index, static_cast<int>(s.texts.size()),
+                         [&](int k) { return std::string_view(s.texts[k]); });
+      break;
+    case Op::remove_range: store.remove_range(s.index, s.count); break;
+    case Op::permute: store.permute(s.index, s.order); break;
+  }
+}
 
 TEST(LineStore, ElementSemantics) {
   for (const Case& c : semantics_cases) {
     SCOPED_TRACE(c.name);
     LineStore store;
     fill(store, c.before);
-    for (const Step& s : c.steps) {
-      switch (s.op) {
-        case Op::set: store.set(s.index, s.text); break;
-        case Op::insert: store.insert_at(s.index, s.text); break;
-        case Op::remove: store.remove_at(s.index); break;
-      }
-    }
+    for (const Step& s : c.steps) apply(store, s);
     EXPECT_EQ(contents(store), c.after);
     EXPECT_EQ(store.view(-1), "");
     EXPECT_EQ(store.view(store.last_index() + 1), "");
@@ -221,7 +280,35 @@ void run_against_model(int last_index, int operations, unsigned seed) {
     const bool in_range = i >= 0 && i <= last_index;
     std::string text = random_line(rng, 'x');
     const unsigned pick = rng() % 100;
-    if (pick < 10) {
+    if (rng() % 8 == 0) {
+      // A range operation of up to a few times the array's size.
+      const int count = static_cast<int>(rng() % std::min(last_index / 4 + 3, 300));
+      const int kind = static_cast<int>(rng() % 3);
+      if (kind == 0) {
+        Lines texts;
+        for (int k = 0; k < count; ++k) texts.push_back(random_line(rng, 'r'));
+        store.insert_range(i, count, [&](int k) { return std::string_view(texts[k]); });
+        if (in_range) {
+          model.insert(model.begin() + i, texts.begin(), texts.end());
+          model.resize(static_cast<size_t>(last_index) + 1);
+        }
+      } else if (kind == 1) {
+        store.remove_range(i, count);
+        if (in_range) {
+          model.erase(model.begin() + i, model.begin() + std::min(i + count, last_index + 1));
+          model.resize(static_cast<size_t>(last_index) + 1);
+        }
+      } else {
+        std::vector<uint32_t> order(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) order[k] = static_cast<uint32_t>(k);
+        std::shuffle(order.begin(), order.end(), rng);
+        store.permute(i, order);
+        if (in_range && i + count <= last_index + 1) {
+          const Lines old(model.begin() + i, model.begin() + i + count);
+          for (int k = 0; k < count; ++k) model[i + k] = old[order[k]];
+        }
+      }
+    } else if (pick < 10) {
       // A view of another element, as a move or a copy of a line does.
       const int from = static_cast<int>(rng() % (last_index + 1));
       text = model[from];
