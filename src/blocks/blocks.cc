@@ -1,13 +1,54 @@
 #include "blocks/blocks.hh"
 
+#include <algorithm>
+#include <string>
+
+#include "screen/alerts.hh"
+#include "screen/window.hh"
+#include "text/buffer.hh"
+#include "text/cursor.hh"
+
 namespace vellux {
 
 bool block_marked = false;
 int32_t block_begin = 0;
 int32_t block_end = 0;
 bool paste_filled = false;
-std::vector<std::string> paste_lines(2);
+LineStore paste_lines;
 int32_t paste_count = 0;
+
+namespace {
+
+// The block's lines whether or not it is marked; false when neither end is set.
+bool block_range(int32_t& first, int32_t& last) {
+  first = block_begin != 0 ? block_begin : block_end;
+  last = block_end != 0 ? block_end : block_begin;
+  if (first < 1 && last < 1) return false;
+  first = std::clamp(first, 1, lines_used);
+  last = std::clamp(last, first, lines_used);
+  return true;
+}
+
+}  // namespace
+
+bool block_lines(int32_t& first, int32_t& last) { return block_marked && block_range(first, last); }
+
+bool line_in_block(int32_t line) {
+  int32_t first = 0, last = 0;
+  return block_range(first, last) && first <= line && line <= last;
+}
+
+void mark_begin() {
+  block_marked = true;
+  block_begin = cur_line;
+  if (block_end != 0 && block_end < block_begin) std::swap(block_begin, block_end);
+}
+
+void mark_end() {
+  block_marked = true;
+  block_end = cur_line;
+  if (block_begin != 0 && block_begin > block_end) std::swap(block_begin, block_end);
+}
 
 void unmark_block() {
   block_marked = false;
@@ -15,23 +56,105 @@ void unmark_block() {
   block_end = 0;
 }
 
-// The block commands come with their own work.
-void mark_begin() {}
-void mark_end() {}
-void copy_block() {}
-void paste_block() {}
-void delete_block() {}
-void remove_block_lines() {}
-void begin_command() {}
-void end_command() {}
-void unmark_command() {}
+void fill_paste_buffer(int32_t first, int32_t last) {
+  paste_count = last - first + 1;
+  paste_lines.reset(paste_count);
+  for (int32_t k = 1; k <= paste_count; ++k) paste_lines.append(k, text_lines.view(first + k - 1));
+  paste_filled = true;
+}
+
+void copy_block() {
+  int32_t first = 0, last = 0;
+  if (!block_lines(first, last)) {
+    show_alert(Sound::bell, 1, "||Nothing to Copy!", 1, "_Abort");
+    return;
+  }
+  const int answer = show_alert(Sound::attention, 2, "||Copy to Paste Buffer; |Delete block?", 2, "_Yes|_No|_Abort");
+  if (answer != 1 && answer != 2) return;
+  const int32_t size = last - first + 1;
+  if (size > reserve_lines) {
+    show_alert(Sound::bell, 3,
+               "||    Block size \x1a " + std::to_string(size) + " lines|Max block size \x1a " +
+                   std::to_string(reserve_lines) + " lines ",
+               1, "_Abort");
+    return;
+  }
+  fill_paste_buffer(first, last);
+  if (answer == 1) remove_block_lines();
+  unmark_block();
+  normalise_cursor();
+  redraw_window();
+}
+
+void remove_block_lines() {
+  int32_t first = 0, last = 0;
+  if (!block_range(first, last)) return;
+  const int32_t size = last - first + 1;
+  text_lines.remove_range(first, size);
+  lines_used = std::max(lines_used - size, 1);
+}
+
+void insert_paste_buffer() {
+  text_lines.insert_range(cur_line, paste_count, [](int k) { return paste_lines.view(k + 1); });
+  cur_line += paste_count;
+  cur_row += paste_count;
+  lines_used += paste_count;
+}
+
+void paste_block() {
+  if (!paste_filled) {
+    show_alert(Sound::bell, 1, "||Nothing to Paste! ", 1, "_Abort");
+    return;
+  }
+  if (static_cast<int64_t>(paste_count) + lines_used > max_lines) {
+    show_alert(Sound::bell, 1, "||Not enough room!", 1, "_Abort");
+    return;
+  }
+  insert_paste_buffer();
+  cur_col = 1;
+  normalise_cursor();
+  redraw_window();
+  if (show_alert(Sound::attention, 2, "||Clear paste buffer? ", 1, "_Yes|_No") == 1) paste_filled = false;
+}
+
+void delete_block() {
+  if (!block_marked) {
+    show_alert(Sound::bell, 3, "||Nothing to Delete! ", 1, "_Abort");
+    return;
+  }
+  if (show_alert(Sound::attention, 2, " - Delete Block||Are you sure? ", 1, "_Yes|_No") == 1) remove_block_lines();
+  unmark_block();
+  normalise_cursor();
+  redraw_window();
+}
+
+void begin_command() {
+  mark_begin();
+  redraw_window();
+}
+
+void end_command() {
+  mark_end();
+  redraw_window();
+}
+
+void unmark_command() {
+  if (!block_marked) {
+    show_alert(Sound::bell, 1, "||Nothing marked! ", 1, "_Abort");
+    return;
+  }
+  unmark_block();
+  redraw_window();
+}
+
+// Sort and Align come with their own work.
 void sort_command() {}
 void align_command() {}
 
 void reset_block_globals() {
   unmark_block();
   paste_filled = false;
-  paste_lines.assign(2, std::string());
+  paste_lines.reset(1);
   paste_count = 0;
 }
 

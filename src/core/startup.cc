@@ -93,7 +93,7 @@ void initialise() {
   std::memset(saved_red, 0, sizeof saved_red);
   std::memset(saved_green, 0, sizeof saved_green);
   std::memset(saved_blue, 0, sizeof saved_blue);
-  paste_lines.assign(2, std::string());
+  paste_lines.reset(1);
   // 2.
   eol_marker = "\x7f";
   esc_char = "\x1b";

@@ -39,7 +39,7 @@ void set_normal_colours() {
 }
 
 void set_line_colours(int32_t line) {
-  if (block_begin <= line && line <= block_end) {
+  if (line_in_block(line)) {
     if (colour_flip)
       platform::set_colours(colour_red, colour_light_grey);
     else

@@ -15,7 +15,7 @@ const std::string blank_row(text_columns, ' ');
 
 // The colours the full redraw gives a line: block colours only while a block
 // is marked.
-bool redraw_in_block(int32_t line) { return block_marked && block_begin <= line && line <= block_end; }
+bool redraw_in_block(int32_t line) { return block_marked && line_in_block(line); }
 
 }  // namespace
 

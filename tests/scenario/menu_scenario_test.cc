@@ -15,8 +15,8 @@ std::vector<std::string> event_names(const Result& r) {
 
 TEST(MenuScenario, F1AndTheArrowsWalkTheMenusAndEnterChooses) {
   const std::string dir = scratch_dir();
-  // Block menu, two items down: Copy Buffer, entry 12.
-  Result r = run_vellux({"key space\nkey f1 right down down enter\nstate s.json\nkey esc\n"}, dir);
+  // Block menu, two items down: Copy Buffer, entry 12 (with nothing marked, its alert).
+  Result r = run_vellux({"key space\nkey f1 right down down enter\nkey enter\nstate s.json\nkey esc\n"}, dir);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(read_json(dir + "s.json")["command_code"], 12);
   // Round the left end to Help, up round the top to Quit: the program ends.

@@ -23,7 +23,7 @@ const std::string utilities_menu = "key f1 right right right right ";
 
 TEST(UtilitiesScenario, MakeFolderFromTheMenuAnsweredByScript) {
   const std::string dir = scratch_dir();
-  Result r = run_vellux({"key space\ntype two words\nkey enter\ntype more\nkey up f2 f3 f4\nstate before.json\n" +
+  Result r = run_vellux({"key space\ntype two words\nkey enter\ntype more\nkey up f2 f3 f4\nkey n\nstate before.json\n" +
                          utilities_menu + "m\ntype a new folder\nkey enter\nshot utility.png\nkey x\n"
                          "state after.json\nkey esc n\n"},
                         dir);
@@ -74,7 +74,7 @@ TEST(UtilitiesScenario, ScreenShowsTheUtilityOverThePictureAndComesBack) {
 
 TEST(UtilitiesScenario, ShellTypedIntoAndLeftWithExit) {
   const std::string dir = scratch_dir();
-  Result r = run_vellux({"key space\ntype kept\nkey enter\ntype text\nkey f2\nkey up f3 f4 end\n"
+  Result r = run_vellux({"key space\ntype kept\nkey enter\ntype text\nkey f2\nkey up f3 f4\nkey n\nkey end\n"
                          "state before.json\nkey alt+d\nshot prompt.png\ntype echo made by >marker\nkey enter\n"
                          "shot shell.png\ntype exit\nkey enter\nstate after.json\nkey esc n\n",
                          {},

@@ -156,7 +156,7 @@ TEST(Dispatcher, CommonEndingAfterEveryKindOfCommand) {
     bool moves_cursor;
   } cases[] = {
       {"about box by menu", "key space\n", [] { on_menu_item(52); }, false},
-      {"unmark key", "", [] { test::press("f10"); }, false},
+      {"unmark key with nothing marked", "key enter\n", [] { test::press("f10"); }, false},
       {"unclaimed key", "", [] { test::press("ctrl+b"); }, false},
       {"quit, then abort", "key a\n", [] { test::press("esc"); }, false},
       {"cursor key", "", [] { test::press("up"); }, true},

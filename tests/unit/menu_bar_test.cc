@@ -169,7 +169,7 @@ TEST_F(MenuBar, StatusLineKeepsItsPlaceWhileTheRightmostMenuIsOpen) {
 TEST_F(MenuBar, MouseClickOnATitleThenOnAnItemChooses) {
   start("");
   const std::string sort = at(15);
-  start("click 70 10 left\nclick " + sort + " left\n");
+  start("click 70 10 left\nclick " + sort + " left\nkey enter\n");  // Sort's "Nothing to Sort!"
   platform::poll_event();
   EXPECT_EQ(command_code, 15);
   EXPECT_EQ(test::screen_pixels(), before_);

@@ -142,7 +142,8 @@ TEST(Klear, TextEmptiesA500LineTextAndKeepsPasteBufferAndName) {
   block_marked = true;
   block_begin = 10;
   block_end = 20;
-  paste_lines = {"", "kept"};
+  paste_lines.reset(1);
+  paste_lines.set(1, "kept");
   paste_count = 1;
   paste_filled = true;
   file_name = "big.txt";
@@ -155,7 +156,7 @@ TEST(Klear, TextEmptiesA500LineTextAndKeepsPasteBufferAndName) {
   EXPECT_FALSE(block_marked);
   EXPECT_EQ(block_begin, 0);
   EXPECT_TRUE(paste_filled);
-  EXPECT_EQ(paste_lines[1], "kept");
+  EXPECT_EQ(paste_lines.view(1), "kept");
   EXPECT_EQ(file_name, "big.txt");
   EXPECT_EQ(text_at(524, 18, 7, white), "1      ");  // the status line
   EXPECT_EQ(row_text(4, black), std::string(80, ' '));  // line 251 is gone from the screen

@@ -92,7 +92,7 @@ TEST(Startup, InitialiseGivesEveryGlobalItsStartValue) {
   EXPECT_EQ(repeat_delay, 1);
   EXPECT_EQ(repeat_rate, 1);
   EXPECT_EQ(menu_entries.size(), 61u);
-  EXPECT_EQ(paste_lines.size(), 2u);
+  EXPECT_EQ(paste_lines.last_index(), 1);
   EXPECT_TRUE(find_text.empty());
   EXPECT_EQ(file_name, "");
   // The palette was saved from the standard VGA registers.
