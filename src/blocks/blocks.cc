@@ -147,10 +147,6 @@ void unmark_command() {
   redraw_window();
 }
 
-// Sort and Align come with their own work.
-void sort_command() {}
-void align_command() {}
-
 void reset_block_globals() {
   unmark_block();
   paste_filled = false;

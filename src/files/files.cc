@@ -37,12 +37,8 @@ void write_command() {
 }
 
 void block_write_command() {
-  // A block with only one end set is the one line that was set.
-  int32_t first = block_begin != 0 ? block_begin : block_end;
-  int32_t last = block_end != 0 ? block_end : block_begin;
-  first = std::min(first, lines_used);
-  last = std::min(last, lines_used);
-  if (block_marked && first >= 1) {
+  int32_t first = 0, last = 0;
+  if (block_lines(first, last)) {
     save_lines(first, last, "Block");
     redraw_window();
   } else {
