@@ -1,7 +1,9 @@
 // The real program, headless: a block marked by keys, copied, pasted
 // elsewhere, a block marked by dragging the mouse and shown in the block
-// colours, then deleted.
+// colours, then deleted; Sort and Align from the Block menu.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "support/picture.hh"
 #include "support/run_program.hh"
@@ -68,6 +70,37 @@ TEST(BlocksScenario, MarkCopyPasteDragAndDelete) {
   EXPECT_EQ(alerts[1]["text"], "VELLUX v4.0||Clear paste buffer? ");
   EXPECT_EQ(alerts[2]["text"], "VELLUX v4.0 - Delete Block||Are you sure? ");
   EXPECT_TRUE(r.events("bell").empty());
+}
+
+// Sort and Align chosen from the Block menu by their hot letters.
+TEST(BlocksScenario, SortAndAlignFromTheBlockMenu) {
+  const std::string dir = scratch_dir();
+  Result r = run_vellux({"key space\n"
+                         "type pear\nkey enter\ntype   Apple\nkey enter\ntype fig\nkey enter\ntype apple\n"
+                         "key up up up f2 down down down f3\n"
+                         "key f1 right s\nstate sorted.json\n"
+                         "key f3\n"  // the kept begin and the cursor line
+                         "key f1 right a\nstate aligned.json\n"
+                         "key esc\nkey n\n"},
+                        dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Json sorted = read_json(dir + "sorted.json");
+  EXPECT_EQ(sorted["lines"], Json::array({"  Apple", "apple", "fig", "pear"}));
+  EXPECT_EQ(sorted["block_marked"], false);
+  EXPECT_EQ(sorted["block_begin"], 1);
+  EXPECT_EQ(sorted["block_end"], 4);
+  Json aligned = read_json(dir + "aligned.json");
+  // Typing raised the text width to 8.
+  EXPECT_EQ(aligned["text_width"], 8);
+  EXPECT_EQ(aligned["lines"], Json::array({"Apple", "apple", "fig pear"}));
+  EXPECT_EQ(aligned["lines_used"], 3);
+  EXPECT_EQ(aligned["block_marked"], false);
+  EXPECT_EQ(aligned["block_begin"], 0);
+  EXPECT_EQ(aligned["cur_line"], 3) << "the cursor's line 4 is gone: back onto the text";
+  std::vector<int> shapes;
+  for (const auto& e : r.events("pointer")) shapes.push_back(e["shape"]);
+  EXPECT_GE(std::count(shapes.begin(), shapes.end(), 2), 2) << "busy for each";
+  EXPECT_TRUE(r.events("alert").size() == 1u) << "only the quit question";
 }
 
 }  // namespace
