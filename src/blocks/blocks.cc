@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/desktop.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
@@ -80,6 +81,15 @@ void copy_block() {
     return;
   }
   fill_paste_buffer(first, last);
+  if (platform::has_clipboard()) {
+    // Other programs of the desktop get the copied lines too.
+    std::string copied;
+    for (int32_t k = 1; k <= paste_count; ++k) {
+      copied += paste_lines.view(k);
+      copied += '\n';
+    }
+    platform::set_clipboard_text(copied);
+  }
   if (answer == 1) remove_block_lines();
   unmark_block();
   normalise_cursor();

@@ -19,13 +19,10 @@ void set_title(const std::string& title) {
   if (has_host()) host().set_title(utf8);
 }
 
-void set_clipboard_lines(const std::vector<std::string>& lines) {
-  std::string utf8;
-  for (const std::string& line : lines) {
-    utf8 += cp437_to_utf8(line);
-    utf8 += '\n';
-  }
-  if (has_host()) host().set_clipboard(utf8);
+bool has_clipboard() { return has_host() && host().has_clipboard(); }
+
+void set_clipboard_text(const std::string& text) {
+  if (has_clipboard()) host().set_clipboard(cp437_to_utf8(text));
 }
 
 std::vector<int> keys_for_pasted_text(const std::string& utf8, int& skipped) {

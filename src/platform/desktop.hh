@@ -9,8 +9,11 @@ namespace vellux::platform {
 
 // The title in code page 437; sent to the host only when it changes.
 void set_title(const std::string& title);
-// Copied lines, put on the desktop's clipboard with the desktop's line ends.
-void set_clipboard_lines(const std::vector<std::string>& lines);
+// Whether the host has a desktop clipboard to give copied text to.
+bool has_clipboard();
+// Copied text (code page 437, lines ended by LF, the desktop's line end) put
+// on the desktop's clipboard.
+void set_clipboard_text(const std::string& text);
 
 // Desktop text (UTF-8, any line ends) as the key codes that type it: a line end
 // is Enter, a tab is Tab, a character of code page 437 its key; the rest is

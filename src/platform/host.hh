@@ -51,6 +51,7 @@ class Host {
   virtual void set_typematic(int /*delay_code*/, int /*rate_code*/) {}
   // The desktop's title of the program and its clipboard, both UTF-8.
   virtual void set_title(const std::string& /*utf8*/) {}
+  virtual bool has_clipboard() const { return false; }
   virtual void set_clipboard(const std::string& /*utf8*/) {}
   // The program ends or hands the terminal to another program: restore it.
   virtual void shutdown() {}

@@ -211,6 +211,17 @@ if start clipboard; then
     fail "clipboard: the saved file holds $(od -c "$scratch/clip.txt" 2>&1 | head -4)"
   fi
   [[ $(xdotool getwindowname "$wid") == "VELLUX v4.0 - clip.txt" ]] || fail "clipboard: the title after the save is '$(xdotool getwindowname "$wid")'"
+  # Copy Buffer of the last line (F2, F3, F4, No) puts it on the clipboard.
+  xdotool key F2 F3 F4
+  sleep 0.5
+  xdotool key n
+  copied=''
+  for _ in $(seq 100); do
+    copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | od -An -c | tr -s ' ')
+    [[ $copied == ' l i n e t w o \n' ]] && break
+    sleep 0.1
+  done
+  [[ $copied == ' l i n e t w o \n' ]] || fail "clipboard: Copy Buffer left '$copied' on the clipboard"
   finish_with key Escape n
 fi
 

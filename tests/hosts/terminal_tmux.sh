@@ -67,6 +67,7 @@ expect_shell_back() {
 
 t new-session -d -s vt -x 80 -y 30 "cd '$work' && PS1='$ ' HOME='$work' bash --norc --noprofile"
 t set -s extended-keys on
+t set -s set-clipboard on
 wait_for '$'
 
 echo "1. the picture: menu titles and status line"
@@ -196,6 +197,15 @@ wait_gone "Completed"
 expect_bytes "$work/out.txt" 'Hello tmux\r\nsecond line\r\n'
 # The pane's title names the saved file; the old title comes back at the end.
 [[ $(flag pane_title) == "VELLUX v4.0 - out.txt" ]] || fail "the pane's title is '$(flag pane_title)'"
+# Copy Buffer (F2, F3, F4, No) of the second line reaches tmux's clipboard.
+press F2
+press F3
+press F4
+wait_for "Delete block?"
+press n
+wait_gone "Delete block?"
+for ((i = 0; i < 50; i++)); do [[ $(t show-buffer 2>/dev/null) == "second line" ]] && break; sleep 0.1; done
+[[ $(t show-buffer 2>/dev/null) == "second line" ]] || fail "Copy Buffer left '$(t show-buffer 2>&1)' on the clipboard"
 press Escape
 wait_for "Data in memory!"
 press n

@@ -43,6 +43,7 @@ class SdlHost final : public Host {
   void show_pointer(bool shown) override { pointer_shown_ = shown; }
   void set_typematic(int delay_code, int rate_code) override;
   void set_title(const std::string& utf8) override;
+  bool has_clipboard() const override { return true; }
   void set_clipboard(const std::string& utf8) override;
   void shutdown() override;
   void resume() override;

@@ -137,6 +137,7 @@ class TerminalHost final : public Host {
   void set_title(const std::string& utf8) override {
     if (!linux_console_) send(title_sequence(utf8));
   }
+  bool has_clipboard() const override { return !linux_console_; }
   void set_clipboard(const std::string& utf8) override {
     if (!linux_console_) send(clipboard_sequence(utf8));
   }
