@@ -151,8 +151,8 @@ ChildTerminal::~ChildTerminal() {
   if (vt_) vterm_free(vt_);
 }
 
-bool ChildTerminal::start(const ChildProgram& program, std::string& error) {
-  kind_ = program.kind;
+void ChildTerminal::make_vterm() {
+  if (vt_) return;
   vt_ = vterm_new(text_rows, text_columns);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, ChildTerminalCallbacks::output, this);
@@ -160,6 +160,11 @@ bool ChildTerminal::start(const ChildProgram& program, std::string& error) {
   vterm_screen_set_callbacks(vts_, &screen_callbacks, this);
   vterm_screen_enable_altscreen(vts_, 1);
   vterm_screen_reset(vts_, 1);
+}
+
+bool ChildTerminal::start(const ChildProgram& program, std::string& error) {
+  kind_ = program.kind;
+  make_vterm();
   if (kind_ == ChildKind::shell) {
     // The terminal starts with what the text screen shows (the line that
     // says how to come back), the cursor where the console left it.
@@ -231,7 +236,13 @@ void ChildTerminal::settle(int patience_ms) {
     }
     if (ended()) return;
     const auto quiet = Clock::now() - quiet_since;
-    if (quiet >= std::chrono::milliseconds(30) && pty_program_waits_for_input(master_)) return;
+    // A program that waits with a time limit may yet act on its own (an
+    // editor after Esc): it is given longer.
+    if (quiet >= std::chrono::milliseconds(30) && pty_unread_input(master_) == 0) {
+      const InputWait wait = pty_program_waits_for_input(master_);
+      if (wait == InputWait::forever) return;
+      if (wait == InputWait::for_a_time && quiet >= std::chrono::milliseconds(300)) return;
+    }
     if (quiet >= std::chrono::milliseconds(patience_ms)) return;
   }
 }
@@ -252,6 +263,7 @@ void ChildTerminal::write_to_child(const char* bytes, size_t n) {
 }
 
 std::string ChildTerminal::key_bytes(int code) {
+  make_vterm();
   std::string bytes;
   capture_ = &bytes;
   send_key(code);

@@ -35,10 +35,11 @@ class ChildTerminal {
   // Ends the child now.
   void end();
 
-  // Exposed for tests: the bytes a key gives.
+  // The bytes a key gives the child (no child needed).
   std::string key_bytes(int bios_code);
 
  private:
+  void make_vterm();
   void show_screen();
   void write_over_picture(const char* bytes, size_t n);
   void write_to_child(const char* bytes, size_t n);

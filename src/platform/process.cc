@@ -277,33 +277,61 @@ void end_child(int pid) {
   wait_child(pid);
 }
 
-bool pty_program_waits_for_input(int master) {
+int pty_unread_input(int master) {
+  char name[128];
+  if (::ptsname_r(master, name, sizeof name) != 0) return 0;
+  const int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) return 0;
+  int unread = 0;
+  if (::ioctl(slave, FIONREAD, &unread) != 0) unread = 0;
+  ::close(slave);
+  return unread;
+}
+
+InputWait pty_program_waits_for_input(int master) {
 #if defined(__linux__) && defined(__x86_64__)
   const pid_t group = ::tcgetpgrp(master);
-  if (group <= 0) return true;
+  if (group <= 0) return InputWait::no;
   const std::string proc = "/proc/" + std::to_string(group);
   std::ifstream in(proc + "/syscall");
-  std::string first, fd;
-  if (!(in >> first)) return true;  // not to be known: take it as waiting
-  if (first == "running") return false;
+  std::string first;
+  // A group whose leader has just ended, before the shell takes the
+  // terminal back, does not wait: what is typed now could be lost.
+  if (!(in >> first) || first == "running") return InputWait::no;
   char* end = nullptr;
   const long call = std::strtol(first.c_str(), &end, 10);
-  if (*end) return true;
+  if (*end) return InputWait::no;
+  unsigned long long args[6] = {};
+  for (auto& a : args) {
+    std::string word;
+    if (!(in >> word)) break;
+    a = std::strtoull(word.c_str(), nullptr, 16);
+  }
   if (call == 0) {
     // A read of the terminal, not of a file (a shell reading its start-up files).
-    in >> fd;
-    const long number = std::strtol(fd.c_str(), nullptr, 16);
     char target[64] = {};
-    if (::readlink((proc + "/fd/" + std::to_string(number)).c_str(), target, sizeof target - 1) < 0) return true;
-    return std::strncmp(target, "/dev/pts/", 9) == 0 || std::strncmp(target, "/dev/tty", 8) == 0;
+    if (::readlink((proc + "/fd/" + std::to_string(args[0])).c_str(), target, sizeof target - 1) < 0)
+      return InputWait::no;
+    const bool terminal = std::strncmp(target, "/dev/pts/", 9) == 0 || std::strncmp(target, "/dev/tty", 8) == 0;
+    return terminal ? InputWait::forever : InputWait::no;
   }
-  // poll, select, pselect6, ppoll, epoll_wait, epoll_pwait, epoll_pwait2
-  for (long waiting : {7L, 23L, 270L, 271L, 232L, 281L, 441L})
-    if (call == waiting) return true;
-  return false;
+  // The waits and where their time limit is: an argument that is 0 (no
+  // limit given) or, for the millisecond counts, -1.
+  auto limit = [](unsigned long long pointer) { return pointer ? InputWait::for_a_time : InputWait::forever; };
+  auto limit_ms = [](unsigned long long ms) {
+    return static_cast<int>(ms) < 0 ? InputWait::forever : InputWait::for_a_time;
+  };
+  switch (call) {
+    case 7: return limit_ms(args[2]);                 // poll
+    case 23: case 270: return limit(args[4]);        // select, pselect6
+    case 271: return limit(args[2]);                 // ppoll
+    case 232: case 281: return limit_ms(args[3]);    // epoll_wait, epoll_pwait
+    case 441: return limit(args[3]);                 // epoll_pwait2
+    default: return InputWait::no;
+  }
 #else
   (void)master;
-  return true;
+  return InputWait::for_a_time;
 #endif
 }
 

@@ -68,8 +68,12 @@ bool child_ended(int pid);
 void wait_child(int pid);
 // Ends a child that still runs (hang-up, then kill) and waits for it.
 void end_child(int pid);
+// The bytes typed to a pseudo-terminal that its program has not read yet.
+int pty_unread_input(int master);
 // Whether the program in the foreground of a pseudo-terminal sleeps in a
-// read of its input (known on x86-64 Linux; elsewhere always true).
-bool pty_program_waits_for_input(int master);
+// wait for its input, and whether that wait has a time limit (known on
+// x86-64 Linux; elsewhere always a wait for a time).
+enum class InputWait { no, forever, for_a_time };
+InputWait pty_program_waits_for_input(int master);
 
 }  // namespace vellux::platform

@@ -243,10 +243,10 @@ void SdlHost::handle(const SDL_Event& e) {
           update_shift_flags(SDL_GetModState());
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: update_shift_flags(SDL_GetModState()); break;
-        case SDL_WINDOWEVENT_CLOSE: deliver(keycode::esc); break;  // the close button is Esc
+        case SDL_WINDOWEVENT_CLOSE: close_button(); break;
       }
       break;
-    case SDL_QUIT: deliver(keycode::esc); break;  // the session asks the program to end
+    case SDL_QUIT: close_button(); break;  // the session asks the program to end
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: must_present_ = true; break;
   }

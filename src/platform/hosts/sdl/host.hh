@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/child_terminal.hh"
 #include "platform/host.hh"
 #include "platform/hosts/sdl/audio.hh"
 #include "platform/hosts/sdl/view.hh"
@@ -47,6 +48,7 @@ class SdlHost final : public Host {
   void set_clipboard(const std::string& utf8) override;
   void shutdown() override;
   void resume() override;
+  void run_child(const ChildProgram& program) override;
 
  private:
   static constexpr int idle_wait_ms = 10;       // a read that finds nothing waits this long for input
@@ -86,6 +88,7 @@ class SdlHost final : public Host {
   // The desktop clipboard typed in, as a terminal's paste would be.
   void paste_clipboard();
   void deliver(int code);
+  void close_button();
   void repeat_held_key();
   int ms_until_repeat() const;
   void update_shift_flags(int mod);
@@ -129,6 +132,11 @@ class SdlHost final : public Host {
   MouseReading mouse_{};
 
   SdlSpeaker speaker_;
+
+  // The program running on a pseudo-terminal, which takes the keys while it
+  // runs (host_sdl_child.cc); the close button pressed meanwhile.
+  ChildTerminal* child_ = nullptr;
+  bool close_while_child_ = false;
 };
 
 

@@ -83,6 +83,10 @@ void SdlHost::set_title(const std::string& utf8) {
 void SdlHost::set_clipboard(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
 
 void SdlHost::deliver(int code) {
+  if (child_) {
+    child_->send_key(code);
+    return;
+  }
   push_key(code);
   input_changed_ = true;
 }
