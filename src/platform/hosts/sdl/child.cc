@@ -1,7 +1,7 @@
 // The SDL window hands its screen to another program: the child runs on a
 // pseudo-terminal, its screen is shown in the window, the window's keys go
 // to it. The close button ends the child, then the editor as always.
-#include "platform/host_sdl.hh"
+#include "platform/hosts/sdl/host.hh"
 #include "platform/signals.hh"
 
 namespace vellux::platform {
