@@ -4,6 +4,7 @@
 #include "core/startup.hh"
 #include "files/files.hh"
 #include "platform/console.hh"
+#include "platform/keys.hh"
 #include "print/print.hh"
 #include "screen/status.hh"
 #include "screen/window.hh"
@@ -18,38 +19,45 @@
 
 namespace vellux {
 
+using platform::alt_function_key;
+using platform::alt_key;
+using platform::ctrl_function_key;
+using platform::ctrl_key;
+using platform::function_key;
+namespace keycode = platform::keycode;
+
 int32_t command_code = 0;
 
 Command command_for_code(int32_t code) {
   switch (code) {
-    case 1: case 0x1312: return Command::read;
-    case 2: case 0x1117: return Command::write;
-    case 4: case 0x1414: return Command::text_mode_switch;
-    case 5: case 0x5200: return Command::insert_switch;
-    case 7: case 54: case 0x011B: case 0x1011: case 0x2D18: return Command::quit;
-    case 10: case 0x3C00: return Command::begin_block;
-    case 11: case 0x3D00: return Command::end_block;
-    case 12: case 0x3E00: return Command::copy_block;
-    case 13: case 0x3F00: return Command::paste;
-    case 14: case 0x4000: return Command::block_write;
-    case 15: case 0x4100: return Command::sort;
-    case 16: case 0x4200: return Command::print_block;
-    case 17: case 0x4300: return Command::align;
-    case 18: case 0x4400: return Command::unmark;
-    case 20: case 0x2004: return Command::delete_block;
-    case 23: case 0x260C: return Command::layout;
-    case 24: case 0x1910: return Command::print_text;
-    case 25: case 0x2E03: return Command::centre;
-    case 26: case 0x2D00: return Command::case_flip;
-    case 27: case 0x2500: return Command::klear;
-    case 28: case 0x1F13: return Command::status;
-    case 31: case 0x2207: return Command::goto_page_or_line;
-    case 32: case 0x2106: return Command::find;
-    case 33: case 0x1205: return Command::replace;
-    case 34: case 0x1615: return Command::undo;
-    case 35: case 0x2E00: return Command::cursor_speed;
-    case 36: case 0x250B: return Command::kolor_flip;
-    case 37: case 0x180F: return Command::eol_toggle;
+    case 1: case ctrl_key('R'): return Command::read;
+    case 2: case ctrl_key('W'): return Command::write;
+    case 4: case ctrl_key('T'): return Command::text_mode_switch;
+    case 5: case keycode::insert: return Command::insert_switch;
+    case 7: case 54: case keycode::esc: case ctrl_key('Q'): case ctrl_key('X'): return Command::quit;
+    case 10: case function_key(2): return Command::begin_block;
+    case 11: case function_key(3): return Command::end_block;
+    case 12: case function_key(4): return Command::copy_block;
+    case 13: case function_key(5): return Command::paste;
+    case 14: case function_key(6): return Command::block_write;
+    case 15: case function_key(7): return Command::sort;
+    case 16: case function_key(8): return Command::print_block;
+    case 17: case function_key(9): return Command::align;
+    case 18: case function_key(10): return Command::unmark;
+    case 20: case ctrl_key('D'): return Command::delete_block;
+    case 23: case ctrl_key('L'): return Command::layout;
+    case 24: case ctrl_key('P'): return Command::print_text;
+    case 25: case ctrl_key('C'): return Command::centre;
+    case 26: case alt_key('X'): return Command::case_flip;
+    case 27: case alt_key('K'): return Command::klear;
+    case 28: case ctrl_key('S'): return Command::status;
+    case 31: case ctrl_key('G'): return Command::goto_page_or_line;
+    case 32: case ctrl_key('F'): return Command::find;
+    case 33: case ctrl_key('E'): return Command::replace;
+    case 34: case ctrl_key('U'): return Command::undo;
+    case 35: case alt_key('C'): return Command::cursor_speed;
+    case 36: case ctrl_key('K'): return Command::kolor_flip;
+    case 37: case ctrl_key('O'): return Command::eol_toggle;
     case 40: return Command::free_space;
     case 41: return Command::copy_files;
     case 42: return Command::kill_files;
@@ -57,38 +65,38 @@ Command command_for_code(int32_t code) {
     case 44: return Command::make_folder;
     case 45: return Command::remove_folder;
     case 46: return Command::change_directory;
-    case 49: case 0x2308: return Command::hidden_commands;
-    case 50: case 0x2000: return Command::dos_shell;
-    case 52: case 0x1E01: return Command::about;
-    case 0x1C0D: return Command::enter;
-    case 0x4800: return Command::cursor_up;
-    case 0x5000: return Command::cursor_down;
-    case 0x4B00: return Command::cursor_left;
-    case 0x4D00: return Command::cursor_right;
-    case 0x4900: return Command::page_up;
-    case 0x5100: return Command::page_down;
-    case 0x7300: return Command::line_start;
-    case 0x7400: return Command::line_end;
-    case 0x8400: return Command::word_left;
-    case 0x7600: return Command::word_right;
-    case 0x4700: return Command::text_start;
-    case 0x4F00: return Command::text_end;
-    case 0x7700: return Command::screen_top;
-    case 0x7500: return Command::screen_bottom;
-    case 0x0E08: return Command::backspace;
-    case 0x0E7F: return Command::split_line;
-    case 0x0F09: return Command::tab;
-    case 0x0F00: return Command::shift_tab;
-    case 0x5300: return Command::del;
-    case 0x1200: return Command::emphasis_marker;
-    case 0x1600: return Command::underline_marker;
-    case 0x1700: return Command::italics_marker;
-    case 0x2100: return Command::formfeed;
+    case 49: case ctrl_key('H'): return Command::hidden_commands;
+    case 50: case alt_key('D'): return Command::dos_shell;
+    case 52: case ctrl_key('A'): return Command::about;
+    case keycode::enter: return Command::enter;
+    case keycode::up: return Command::cursor_up;
+    case keycode::down: return Command::cursor_down;
+    case keycode::left: return Command::cursor_left;
+    case keycode::right: return Command::cursor_right;
+    case keycode::page_up: return Command::page_up;
+    case keycode::page_down: return Command::page_down;
+    case keycode::ctrl_left: return Command::line_start;
+    case keycode::ctrl_right: return Command::line_end;
+    case keycode::ctrl_page_up: return Command::word_left;
+    case keycode::ctrl_page_down: return Command::word_right;
+    case keycode::home: return Command::text_start;
+    case keycode::end: return Command::text_end;
+    case keycode::ctrl_home: return Command::screen_top;
+    case keycode::ctrl_end: return Command::screen_bottom;
+    case keycode::backspace: return Command::backspace;
+    case keycode::ctrl_backspace: return Command::split_line;
+    case keycode::tab: return Command::tab;
+    case keycode::shift_tab: return Command::shift_tab;
+    case keycode::del: return Command::del;
+    case alt_key('E'): return Command::emphasis_marker;
+    case alt_key('U'): return Command::underline_marker;
+    case alt_key('I'): return Command::italics_marker;
+    case alt_key('F'): return Command::formfeed;
     default: break;
   }
-  // Ctrl+F1..Ctrl+F10 and Alt+F1..Alt+F10, in steps of 100h.
-  if (code >= 0x5E00 && code <= 0x6700 && (code & 0xFF) == 0) return Command::set_mark;
-  if (code >= 0x6800 && code <= 0x7100 && (code & 0xFF) == 0) return Command::go_to_mark;
+  // Ctrl+F1..Ctrl+F10 set the marks, Alt+F1..Alt+F10 go to them.
+  if (code >= ctrl_function_key(1) && code <= ctrl_function_key(10) && (code & 0xFF) == 0) return Command::set_mark;
+  if (code >= alt_function_key(1) && code <= alt_function_key(10) && (code & 0xFF) == 0) return Command::go_to_mark;
   return Command::type;
 }
 
@@ -154,8 +162,8 @@ void run_command(Command command, int32_t code) {
     case Command::tab: tab_command(); break;
     case Command::shift_tab: shift_tab_command(); break;
     case Command::del: del_command(); break;
-    case Command::set_mark: set_mark((code - 0x5E00) / 0x100 + 1); break;
-    case Command::go_to_mark: go_to_mark((code - 0x6800) / 0x100 + 1); break;
+    case Command::set_mark: set_mark((code - ctrl_function_key(1)) / 0x100 + 1); break;
+    case Command::go_to_mark: go_to_mark((code - alt_function_key(1)) / 0x100 + 1); break;
     case Command::emphasis_marker: typed_char = 240; break;
     case Command::underline_marker: typed_char = 230; break;
     case Command::italics_marker: typed_char = 247; break;

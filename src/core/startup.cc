@@ -126,7 +126,7 @@ void initialise() {
   cur_line = 1;
   lines_used = 1;
   cur_col = 1;
-  cur_row = 3;
+  cur_row = window_first_row;
   match_count = 0;
   // 7.
   colour_white = 15;

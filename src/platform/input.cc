@@ -50,7 +50,6 @@ MouseReading read_mouse() {
 
 int shift_flags() { return (shift & ~flag_insert) | (insert_on ? flag_insert : 0); }
 bool insert_lock() { return insert_on; }
-void flush_keys() { keys.clear(); }
 
 void push_key(int code) {
   if (code == keycode::insert) insert_on = !insert_on;
@@ -65,21 +64,6 @@ void set_mouse(const MouseReading& reading) {
   mouse.buttons = reading.buttons & 3;
   shift = (shift & flag_insert) | (reading.shift & ~flag_insert);
   mouse_seen = false;
-}
-
-void set_mouse_position(int x, int y) {
-  MouseReading r = mouse;
-  r.x = x;
-  r.y = y;
-  r.shift = shift;
-  set_mouse(r);
-}
-
-void set_mouse_buttons(int buttons) {
-  MouseReading r = mouse;
-  r.buttons = buttons;
-  r.shift = shift;
-  set_mouse(r);
 }
 
 void set_shift_flags(int flags) { shift = flags & ~flag_insert; }

@@ -26,6 +26,5 @@ MouseReading read_mouse();
 MouseReading mouse_state();  // the mouse as last set, without counting as a read
 int shift_flags();
 bool insert_lock();
-void flush_keys();
 
 }  // namespace vellux::platform

@@ -9,8 +9,6 @@ namespace vellux::platform {
 
 void push_key(int code);  // Ins also toggles the Insert lock
 void set_mouse(const MouseReading& reading);
-void set_mouse_position(int x, int y);
-void set_mouse_buttons(int buttons);
 void set_shift_flags(int flags);  // the Insert lock is kept apart
 bool keys_waiting();
 int take_key();                   // the next key of the buffer, 0 when none, without a read

@@ -40,6 +40,26 @@ std::string key_name(int code);
 // Parses a text form (names, or a raw code "0x...."); -1 when it names no key.
 int parse_key_name(std::string_view name);
 
+// The codes of Ctrl or Alt with a letter key, and of the function keys
+// F1..F10 alone, with Ctrl and with Alt, as the BIOS reports them:
+// ctrl_key('R') is 0x1312, alt_key('X') 0x2D00, function_key(2) 0x3C00.
+constexpr int letter_scan_code(char letter) {
+  constexpr const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  constexpr int first_scan[] = {0x10, 0x1E, 0x2C};
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; rows[r][i]; ++i)
+      if (rows[r][i] == letter) return first_scan[r] + i;
+  return 0;
+}
+constexpr int ctrl_key(char letter) { return letter_scan_code(letter) << 8 | (letter - '@'); }
+constexpr int alt_key(char letter) { return letter_scan_code(letter) << 8; }
+constexpr int function_key(int n) { return (0x3A + n) << 8; }
+constexpr int ctrl_function_key(int n) { return (0x5D + n) << 8; }
+constexpr int alt_function_key(int n) { return (0x67 + n) << 8; }
+static_assert(ctrl_key('R') == 0x1312 && ctrl_key('A') == 0x1E01 && ctrl_key('X') == 0x2D18);
+static_assert(alt_key('X') == 0x2D00 && function_key(10) == 0x4400);
+static_assert(ctrl_function_key(1) == 0x5E00 && alt_function_key(10) == 0x7100);
+
 // Key codes the editor's command table names.
 namespace keycode {
 constexpr int esc = 0x011B, enter = 0x1C0D, tab = 0x0F09, shift_tab = 0x0F00;

@@ -12,8 +12,8 @@ namespace vellux {
 std::string panel_backdrop;
 
 void set_window_colours(int32_t background, int32_t dark_edge) {
-  platform::ui_colour_table[4] = {colour_white, dark_edge};
-  platform::ui_colour_table[6] = {colour_black, background};
+  platform::ui_colour_table[platform::ui_edges] = {colour_white, dark_edge};
+  platform::ui_colour_table[platform::ui_window] = {colour_black, background};
   platform::console_clear();
 }
 

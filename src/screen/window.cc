@@ -22,20 +22,20 @@ int32_t char_width = 8;
 using platform::ui_colour_table;
 
 void set_ui_colours() {
-  ui_colour_table[0] = {colour_yellow, colour_blue};
-  ui_colour_table[1] = {colour_yellow, colour_blue};
-  ui_colour_table[3] = {colour_light_grey, colour_light_blue};
-  ui_colour_table[4] = {colour_white, colour_black};
-  ui_colour_table[5] = {colour_yellow, colour_red};
-  ui_colour_table[6] = {colour_black, colour_dark_grey};
-  ui_colour_table[8] = {colour_yellow, colour_red};
+  ui_colour_table[platform::ui_menu_bar] = {colour_yellow, colour_blue};
+  ui_colour_table[platform::ui_menu] = {colour_yellow, colour_blue};
+  ui_colour_table[platform::ui_selector] = {colour_light_grey, colour_light_blue};
+  ui_colour_table[platform::ui_edges] = {colour_white, colour_black};
+  ui_colour_table[platform::ui_selector_mark] = {colour_yellow, colour_red};
+  ui_colour_table[platform::ui_window] = {colour_black, colour_dark_grey};
+  ui_colour_table[platform::ui_alert] = {colour_yellow, colour_red};
 }
 
 void set_normal_colours() {
   int fg = colour_flip ? colour_black : colour_white;
   int bg = colour_flip ? colour_dark_grey : colour_black;
   platform::set_colours(fg, bg);
-  ui_colour_table[6] = {fg, bg};
+  ui_colour_table[platform::ui_window] = {fg, bg};
 }
 
 void set_line_colours(int32_t line) {

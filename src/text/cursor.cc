@@ -55,9 +55,9 @@ void clamp_line() {
 }
 
 void clamp_row() {
-  if (cur_row < 3) cur_row = 3;
-  if (cur_row > 30) cur_row = 30;
-  if (cur_row > cur_line + 2) cur_row = cur_line + 2;
+  if (cur_row < window_first_row) cur_row = window_first_row;
+  if (cur_row > window_last_row) cur_row = window_last_row;
+  if (cur_row > cur_line + window_first_row - 1) cur_row = cur_line + window_first_row - 1;
 }
 
 void clamp_col() {

@@ -54,7 +54,6 @@ class LineArena {
   void compact(std::span<LineRef> first, std::span<LineRef> second);
 
   size_t memory_used() const;  // blocks, long lines and bookkeeping, in bytes
-  size_t live_bytes() const { return live_bytes_; }
   size_t free_bytes() const { return free_bytes_; }
 
  private:

@@ -48,7 +48,7 @@ struct Box {
 };
 
 void raised(const Box& b, bool pressed) {
-  const UiColour edge = ui_colour_table[4];
+  const UiColour edge = ui_colour_table[ui_edges];
   set_foreground(pressed ? edge.bg : edge.fg);
   draw_line(b.x1, b.y1, b.x2, b.y1);
   draw_line(b.x1, b.y1, b.x1, b.y2);
@@ -77,7 +77,7 @@ void draw_icon(int icon, int x, int y, int colour) {
     }
     draw_line(x + 8, y + 24, x + 8, y + 31);
     draw_line(x + 8, y + 31, x + 15, y + 24);
-    set_background(ui_colour_table[8].bg);
+    set_background(ui_colour_table[ui_alert].bg);
     draw_text(x + 12, y + 20, "?");
   } else {  // a stop sign
     const int px[9] = {10, 22, 32, 32, 22, 10, 0, 0, 10};
@@ -87,7 +87,7 @@ void draw_icon(int icon, int x, int y, int colour) {
       int inset = yy < 10 ? 10 - yy : yy > 22 ? yy - 22 : 0;
       draw_line(x + 2 + inset, y + yy, x + 30 - inset, y + yy);
     }
-    set_foreground(ui_colour_table[8].bg);
+    set_foreground(ui_colour_table[ui_alert].bg);
     fill_rect(x + 15, y + 7, x + 17, y + 20);
     fill_rect(x + 15, y + 24, x + 17, y + 26);
   }
@@ -125,7 +125,7 @@ int alert_box(int icon, std::string_view text, int default_button, std::string_v
   const SavedDrawingState saved_drawing;
   const std::string backdrop = save_rect(box.x1, box.y1, box.x2, box.y2);
 
-  const UiColour colours = ui_colour_table[8];
+  const UiColour colours = ui_colour_table[ui_alert];
   set_foreground(colours.bg);
   fill_rect(box.x1, box.y1, box.x2, box.y2);
   raised(box, false);

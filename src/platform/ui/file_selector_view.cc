@@ -139,7 +139,7 @@ Hit hit_test(const State& s, int x, int y) {
 }
 
 void draw(State& s) {
-  const UiColour body = ui_colour_table[3], mark = ui_colour_table[5];
+  const UiColour body = ui_colour_table[ui_selector], mark = ui_colour_table[ui_selector_mark];
   set_write_mode(WriteMode::replace);
   set_bold(false);
   set_font_height(16);

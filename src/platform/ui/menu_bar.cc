@@ -84,7 +84,7 @@ void draw_label(int x, int y, const MenuLabel& label, UiColour colours) {
 }
 
 void draw_title(const Menu& m, bool selected) {
-  const UiColour colours = ui_colour_table[selected ? 2 : 0];
+  const UiColour colours = ui_colour_table[selected ? ui_menu_choice : ui_menu_bar];
   set_foreground(colours.bg);
   fill_rect(m.x1, 1, m.x2, bar_bottom - 1);
   draw_label(m.x1, text_baseline, menu_label(table[m.title]), colours);
@@ -92,9 +92,9 @@ void draw_title(const Menu& m, bool selected) {
 
 void draw_entry(int index, bool selected) {
   const MenuRect r = menu_entry_rect(index);
-  const UiColour edge = ui_colour_table[4];
+  const UiColour edge = ui_colour_table[ui_edges];
   if (is_separator(index)) {
-    set_foreground(ui_colour_table[1].bg);
+    set_foreground(ui_colour_table[ui_menu].bg);
     fill_rect(r.x1, r.y1, r.x2, r.y2);
     const int y = r.y1 + separator_height / 2 - 1;
     set_foreground(edge.bg);
@@ -103,7 +103,7 @@ void draw_entry(int index, bool selected) {
     draw_line(r.x1 + 2, y + 1, r.x2 - 2, y + 1);
     return;
   }
-  const UiColour colours = ui_colour_table[selected ? 2 : 1];
+  const UiColour colours = ui_colour_table[selected ? ui_menu_choice : ui_menu];
   set_foreground(colours.bg);
   fill_rect(r.x1, r.y1, r.x2, r.y2);
   draw_label(r.x1 - 2 + text_inset, r.y1 + item_height - 1, menu_label(table[index]), colours);
@@ -111,8 +111,8 @@ void draw_entry(int index, bool selected) {
 
 void draw_drop_down(const Menu& m, int selected) {
   const MenuRect f = frame_of(m);
-  const UiColour edge = ui_colour_table[4];
-  set_foreground(ui_colour_table[1].bg);
+  const UiColour edge = ui_colour_table[ui_edges];
+  set_foreground(ui_colour_table[ui_menu].bg);
   fill_rect(f.x1, f.y1, f.x2, f.y2);
   set_foreground(edge.fg);
   draw_line(f.x1, f.y1, f.x2, f.y1);
@@ -243,11 +243,6 @@ MenuLabel menu_label(std::string_view entry) {
   return label;
 }
 
-MenuRect menu_frame(int title) {
-  const int m = menu_of_title(title);
-  return m < 0 ? MenuRect{0, 0, -1, -1} : frame_of(menus[m]);
-}
-
 MenuRect menu_entry_rect(int index) {
   const int m = menu_of_entry(index);
   if (m < 0) return {0, 0, -1, -1};
@@ -286,7 +281,7 @@ bool menu_installed() { return installed; }
 void menu_draw() {
   if (!installed) return;
   const SavedDrawingState saved;
-  const UiColour bar = ui_colour_table[0], edge = ui_colour_table[4];
+  const UiColour bar = ui_colour_table[ui_menu_bar], edge = ui_colour_table[ui_edges];
   set_foreground(bar.bg);
   fill_rect(0, 0, screen_width - 1, bar_bottom);
   set_foreground(edge.fg);

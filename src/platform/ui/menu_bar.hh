@@ -41,8 +41,6 @@ MenuLabel menu_label(std::string_view entry);
 struct MenuRect {
   int x1, y1, x2, y2;
 };
-// The drop-down frame of the menu with title index `title`.
-MenuRect menu_frame(int title);
 // The row of entry `index` (an item or a separator) in its drop-down menu.
 MenuRect menu_entry_rect(int index);
 

@@ -19,7 +19,7 @@ constexpr UiColour defaults[ui_colour_entries] = {
 
 // The console clears to the window entry; it learns so as soon as the table
 // is part of the program.
-[[maybe_unused]] const bool console_told = (set_console_background([] { return ui_colour_table[6].bg; }), true);
+[[maybe_unused]] const bool console_told = (set_console_background([] { return ui_colour_table[ui_window].bg; }), true);
 
 }  // namespace
 

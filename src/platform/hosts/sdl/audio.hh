@@ -16,7 +16,6 @@ class SdlSpeaker {
   // Opens the default output device; false (and silence) when there is none.
   bool open();
   void close();
-  bool is_open() const { return device_ != 0; }
   // Queues `ms` milliseconds of a square wave of `hz` (silence for a
   // frequency the device cannot play) and returns at once.
   void play(int hz, int ms);
