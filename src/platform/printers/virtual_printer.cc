@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -133,11 +134,29 @@ bool VirtualPrinter::start_command(std::string& error) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (child_errors_ >= 0) posix_spawn_file_actions_adddup2(&actions, child_errors_, 2);
-  const char* argv[] = {shell, "-c", where_.c_str(), nullptr};
+  if (child_errors_ >= 0)
+    posix_spawn_file_actions_adddup2(&actions, child_errors_, 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+  // The command gets none of the editor's own files (the log, the terminal).
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+  // It starts with no signal held back and SIGPIPE at its default.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, pipe_signal;
+  sigemptyset(&none);
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const char* argv[] = {"sh", "-c", where_.c_str(), nullptr};
   pid_t pid = -1;
-  int failed = posix_spawn(&pid, shell, &actions, nullptr, const_cast<char* const*>(argv), environ);
+  int failed = posix_spawn(&pid, shell, &actions, &attributes, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   ::close(pipe_ends[0]);
   if (failed != 0) {
     ::close(pipe_ends[1]);
