@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,8 +13,8 @@
 
 #include "platform/files.hh"
 #include "platform/printers/page_drawing.hh"
+#include "platform/printers/print_command.hh"
 
-extern char** environ;
 
 namespace vellux::platform {
 
@@ -130,33 +129,8 @@ bool VirtualPrinter::start_command(std::string& error) {
   // The command's own messages are kept for the error text; what it writes
   // to standard output would land on the editor's screen and is dropped.
   child_errors_ = memfd_create("vellux-print-errors", MFD_CLOEXEC);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (child_errors_ >= 0)
-    posix_spawn_file_actions_adddup2(&actions, child_errors_, 2);
-  else
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
-  // The command gets none of the editor's own files (the log, the terminal).
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-  // It starts with no signal held back and SIGPIPE at its default.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, pipe_signal;
-  sigemptyset(&none);
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  const char* argv[] = {"sh", "-c", where_.c_str(), nullptr};
-  pid_t pid = -1;
-  int failed = posix_spawn(&pid, shell, &actions, &attributes, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  int failed = 0;
+  pid_t pid = start_print_command(where_, pipe_ends[0], child_errors_, failed);
   ::close(pipe_ends[0]);
   if (failed != 0) {
     ::close(pipe_ends[1]);
