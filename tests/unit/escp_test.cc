@@ -105,8 +105,9 @@ TEST(EscpInterpreter, LaysOutLinesPagesAndMargins) {
        {3960}, {"1 0 90: a       b", "1 60 198: x      yz"}},
       {"BS steps back one column, not past the margin", "\bab\bc\r\n", {3960},
        {"1 0 90: ab[126]c"}},
-      {"ESC Q: text past the right margin goes on the next line",
-       "\x1bQ\x05" "abcdefg\r\n"s, {3960}, {"1 0 90: abcde", "1 60 90: fg"}},
+      {"ESC Q: text past the right margin goes on the next line (SO ends there)",
+       "\x1bQ\x05" "abcdefg\r\n\x0e" "abcd"s, {3960},
+       {"1 0 90: abcde", "1 60 90: fg", "1 120 90: {72}ab", "1 180 90: cd"}},
       {"BEL, NUL and unknown controls print nothing", "a\x07\x00\x01\x1c" "b"s, {3960},
        {"1 0 90: ab"}},
       {"unknown ESC and one byte; known sequences skipped whole with their data (the bit"

@@ -311,6 +311,13 @@ TEST(VirtualPrinterTargets, CommandGetsThePdfOnItsInput) {
   ASSERT_TRUE(printer.finish_job(error)) << error;
   EXPECT_EQ(printer.pages(), 2);
   EXPECT_EQ(pdf_text(dir + "piped.pdf").size(), 2u);
+
+  // The command has its input, output and error output and none of the
+  // program's other files (ls opens the directory as 3).
+  VirtualPrinter listing("pdf|ls /proc/self/fd > '" + dir + "fds'; cat > /dev/null");
+  ASSERT_TRUE(listing.start_job(error)) << error;
+  ASSERT_TRUE(listing.finish_job(error)) << error;
+  EXPECT_EQ(test::get(dir + "fds"), "0\n1\n2\n3\n");
 }
 
 TEST(VirtualPrinterTargets, FailuresGiveTheSystemsMessage) {

@@ -247,7 +247,10 @@ void EscpInterpreter::new_page() {
 
 void EscpInterpreter::printable(unsigned char code, unsigned extra) {
   int w = char_width();
-  if (x_ + w > right_ && x_ > left_) line_feed(line_spacing_);
+  if (x_ + w > right_ && x_ > left_) {
+    line_feed(line_spacing_);  // which ends SO's double width
+    w = char_width();
+  }
   // A line that would not stand on this page goes to the top of the next.
   if (page_in_use() && y_ + escp_baseline > page_.height) new_page();
   unsigned attributes = attributes_ | extra;

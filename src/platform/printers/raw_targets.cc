@@ -4,7 +4,6 @@
 #include <linux/lp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -16,8 +15,7 @@
 #include <cstring>
 #include <deque>
 
-
-extern char** environ;
+#include "platform/printers/print_command.hh"
 
 namespace vellux::platform {
 
@@ -232,36 +230,9 @@ std::unique_ptr<PrinterTarget> open_pipe_target(const std::string& command, cons
     return nullptr;
   }
   const int errors = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (errors >= 0)
-    posix_spawn_file_actions_adddup2(&actions, errors, 2);
-  else
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
-  // The command gets none of the editor's own files (the log, the terminal).
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-  // The command starts with no signal held back and SIGPIPE at its default.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, pipe_signal;
-  sigemptyset(&none);
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   // The command is the user's own setting, given to the shell as it stands.
-  char shell[] = "/bin/sh", sh[] = "sh", dash_c[] = "-c";
-  std::string text = command;
-  char* argv[] = {sh, dash_c, text.data(), nullptr};
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, shell, &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  int failed = 0;
+  const pid_t pid = start_print_command(command, ends[0], errors, failed);
   ::close(ends[0]);
   if (failed != 0) {
     ::close(ends[1]);

@@ -2,7 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,8 +13,8 @@
 
 #include "platform/files.hh"
 #include "platform/printers/page_drawing.hh"
+#include "platform/printers/print_command.hh"
 
-extern char** environ;
 
 namespace vellux::platform {
 
@@ -129,15 +129,8 @@ bool VirtualPrinter::start_command(std::string& error) {
   // The command's own messages are kept for the error text; what it writes
   // to standard output would land on the editor's screen and is dropped.
   child_errors_ = memfd_create("vellux-print-errors", MFD_CLOEXEC);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (child_errors_ >= 0) posix_spawn_file_actions_adddup2(&actions, child_errors_, 2);
-  const char* argv[] = {shell, "-c", where_.c_str(), nullptr};
-  pid_t pid = -1;
-  int failed = posix_spawn(&pid, shell, &actions, nullptr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  int failed = 0;
+  pid_t pid = start_print_command(where_, pipe_ends[0], child_errors_, failed);
   ::close(pipe_ends[0]);
   if (failed != 0) {
     ::close(pipe_ends[1]);
