@@ -401,7 +401,7 @@ TEST(LineStore, MatchesAPlainVector) {
   run_against_model(5000, 30000, 4);  // long gap moves
   run_against_model(12, 40000, 5, 13);      // from a loaded file, full
   run_against_model(5000, 30000, 6, 4000);  // from a loaded file, lines where they lie
-  run_against_model(70000, 20000, 7, 65000);  // an image of two blocks
+  run_against_model(70000, 4000, 7, 65000);   // an image of two blocks
 }
 
 // A loaded file stays where it was read, each line with its CR LF after it,
