@@ -7,6 +7,8 @@
 // (its CR may end the chunk before); the last, shorter chunk is exempt.
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,6 @@ namespace vellux {
 namespace {
 
 constexpr size_t chunk_size = 256;
-constexpr size_t block_size = 256 * chunk_size;  // read from the system at once
 constexpr size_t longest_line = 79;
 
 // A failure of the platform, caught for the whole load.
@@ -34,13 +35,18 @@ struct LoadFailure {
   platform::FileError error;
 };
 
+// The file is read straight into blocks of the line store, and the lines
+// that need no change are kept there as they lie; only the start of a line
+// that runs past a block's end is copied to the start of the next block.
 struct Load {
   bool printables = false;  // the answer Prints
   int32_t limit = 0;        // the load stops when lines_used reaches it
   bool full = false;        // a line's pieces would have passed max_lines
-  std::string pending;      // bytes read but not yet split into lines
-  long long pending_start = 0;  // file offset of pending's first byte
-  long long offset = 0;         // file offset of the next chunk
+  long long pending_start = 0;  // file offset of the first byte not yet made into lines
+  std::span<char> image;        // the block being filled
+  size_t filled = 0;            // bytes of the block read from the file
+  size_t line_start = 0;        // where in the block the next line starts (at pending_start)
+  std::vector<std::string_view> kept;  // lines of the chunk that stay where they lie
 };
 
 bool reached(const Load& load) { return lines_used >= load.limit || load.full; }
@@ -69,15 +75,54 @@ int32_t pieces_of(std::string_view line) {
   return pieces;
 }
 
-// Stores one line of the file as line lines_used (split_lines' steps 1-3);
-// false, storing nothing, when its pieces would not fit into the text.
-bool store_line(Load& load, std::string_view raw) {
-  std::string filtered;
-  std::string_view line = raw;
-  if (load.printables) {
-    filtered = filter_printables(raw);
-    line = filtered;
+// True when Prints changes the line: a TAB or another control byte than
+// LF, FF and CR. Written so that the compiler can do it in wide steps.
+bool needs_filter(std::string_view line) {
+  unsigned found = 0;
+  for (const char c : line) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    found |= static_cast<unsigned>(u < 32) & static_cast<unsigned>(u != 10) & static_cast<unsigned>(u != 12) &
+             static_cast<unsigned>(u != 13);
   }
+  return found != 0;
+}
+
+// The records of the lines kept so far, in one pass.
+void flush_kept(Load& load) {
+  if (load.kept.empty()) return;
+  text_lines.append_in_place(lines_used - static_cast<int32_t>(load.kept.size()), load.kept);
+  load.kept.clear();
+}
+
+// Stores one line of the file as line lines_used (split_lines' steps 1-3);
+// false, storing nothing, when its pieces would not fit into the text. A
+// line that Prints leaves alone stays where it lies, its pieces too.
+bool store_line(Load& load, std::string_view raw) {
+  if (!load.printables || !needs_filter(raw)) {
+    if (raw.size() <= longest_line) {
+      text_width = std::max(text_width, static_cast<int32_t>(raw.size()));
+      load.kept.push_back(raw);
+      ++lines_used;
+      return true;
+    }
+    const int32_t pieces = pieces_of(raw);
+    if (lines_used + pieces - 1 > max_lines) {
+      load.full = true;
+      return false;
+    }
+    text_width = 79;
+    while (raw.size() > longest_line) {
+      size_t keep, next;
+      break_point(raw, keep, next);
+      load.kept.push_back(raw.substr(0, keep));
+      raw.remove_prefix(next);
+    }
+    load.kept.push_back(raw);
+    lines_used += pieces;
+    return true;
+  }
+  flush_kept(load);
+  const std::string line = filter_printables(raw);
   if (line.size() > longest_line) {
     if (lines_used + pieces_of(line) - 1 > max_lines) {
       load.full = true;
@@ -94,36 +139,28 @@ bool store_line(Load& load, std::string_view raw) {
   return true;
 }
 
-// One chunk added to pending and the complete lines split off (split_lines).
-// False when `tested` and the chunk holds no CR LF pair.
-bool split_lines(Load& load, const char* chunk, size_t n, bool tested) {
+// Splits off the complete lines of the chunk at `at` in the block (n bytes,
+// already read) and makes their records (split_lines). False when `tested`
+// and the chunk holds no CR LF pair.
+bool split_lines(Load& load, size_t at, size_t n, bool tested) {
+  const char* const block = load.image.data();
   bool paired = false;
-  size_t from = 0;  // the chunk's bytes before `from` are stored
-  size_t scan = 0;
-  while (scan < n) {
-    const void* found = std::memchr(chunk + scan, '\n', n - scan);
+  size_t scan = at;
+  const size_t end = at + n;
+  while (scan < end) {
+    const void* found = std::memchr(block + scan, '\n', end - scan);
     if (!found) break;
-    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - chunk);
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - block);
     scan = lf + 1;
-    const bool pair = lf > 0 ? chunk[lf - 1] == '\r' : !load.pending.empty() && load.pending.back() == '\r';
-    if (!pair) continue;
+    // The block starts where a line starts: a byte before lf in it is the file's.
+    if (lf == 0 || block[lf - 1] != '\r') continue;
     paired = true;
     if (reached(load)) break;
-    bool stored;
-    if (load.pending.empty()) {
-      stored = store_line(load, std::string_view(chunk + from, lf - 1 - from));
-    } else {
-      load.pending.append(chunk + from, lf - from);
-      load.pending.pop_back();  // the CR
-      stored = store_line(load, load.pending);
-      load.pending.clear();
-    }
-    if (!stored) break;
-    from = lf + 1;
-    load.pending_start = load.offset + static_cast<long long>(from);
+    if (!store_line(load, std::string_view(block + load.line_start, lf - 1 - load.line_start))) break;
+    load.pending_start += static_cast<long long>(lf + 1 - load.line_start);
+    load.line_start = lf + 1;
   }
-  if (!reached(load)) load.pending.append(chunk + from, n - from);
-  load.offset += static_cast<long long>(n);
+  flush_kept(load);
   return paired || !tested;
 }
 
@@ -134,42 +171,74 @@ void read_exactly(platform::InputFile& file, char* buffer, size_t n) {
   if (got < n) throw LoadFailure{{platform::error_input_past_end, "Input past end of file"}};
 }
 
+// Room for `want` more bytes in the block: when they do not fit, the next
+// block starts with the line begun in this one.
+void make_room(Load& load, size_t want) {
+  if (!load.image.empty() && load.filled + want <= load.image.size()) return;
+  const std::span<char> old = load.image;
+  const size_t carried = load.filled - load.line_start;
+  text_lines.close_image(load.filled);
+  load.image = text_lines.open_image();
+  if (carried > 0) std::memcpy(load.image.data(), old.data() + load.line_start, carried);
+  load.filled = carried;
+  load.line_start = 0;
+}
+
 // Steps 11-15: the chunks, the last piece and a final line without CR LF.
 // False when a chunk stopped the load ("can not load").
-bool read_chunks(platform::InputFile& file, Load& load, long long size) {
+bool read_chunks_into_image(platform::InputFile& file, Load& load, long long size) {
   const long long chunks = size / static_cast<long long>(chunk_size);
   const long long rest = size % static_cast<long long>(chunk_size);
   const long long total = chunks + (rest != 0 ? 1 : 0);
-  std::vector<char> block(block_size);
   long long k = 0;
   // Each chunk is tested, split and shown; the load stops after the last
-  // complete chunk or as soon as the limit is reached.
+  // complete chunk or as soon as the limit is reached. A block is read in
+  // whole chunks, as many as fit after the line carried into it.
   bool stop = chunks == 0;
   while (!stop) {
-    const size_t want = static_cast<size_t>(
-        std::min<long long>(static_cast<long long>(block_size), (chunks - k) * static_cast<long long>(chunk_size)));
-    read_exactly(file, block.data(), want);
-    for (size_t at = 0; at < want && !stop; at += chunk_size) {
+    make_room(load, chunk_size);
+    const long long fit = static_cast<long long>((load.image.size() - load.filled) / chunk_size);
+    const size_t want = static_cast<size_t>(std::min(fit, chunks - k)) * chunk_size;
+    const size_t first = load.filled;
+    read_exactly(file, load.image.data() + first, want);
+    load.filled += want;
+    for (size_t at = first; at < first + want && !stop; at += chunk_size) {
       ++k;
-      if (!split_lines(load, block.data() + at, chunk_size, true)) return false;
+      if (!split_lines(load, at, chunk_size, true)) return false;
       progress_percent = static_cast<int32_t>(k * 100 / total);
       show_progress();
       stop = k == chunks || reached(load);
     }
   }
   if (!reached(load) && rest != 0) {
-    read_exactly(file, block.data(), static_cast<size_t>(rest));
-    split_lines(load, block.data(), static_cast<size_t>(rest), false);
+    make_room(load, static_cast<size_t>(rest));
+    const size_t first = load.filled;
+    read_exactly(file, load.image.data() + first, static_cast<size_t>(rest));
+    load.filled += static_cast<size_t>(rest);
+    split_lines(load, first, static_cast<size_t>(rest), false);
     progress_percent = 100;
     show_progress();
   }
-  if (!reached(load) && !load.pending.empty()) {
-    if (store_line(load, load.pending)) {
-      load.pending.clear();
-      load.pending_start = load.offset;
-    }
+  if (!reached(load) && load.line_start < load.filled) {
+    const std::string_view last(load.image.data() + load.line_start, load.filled - load.line_start);
+    if (store_line(load, last)) load.pending_start += static_cast<long long>(last.size());
+    flush_kept(load);
   }
   return true;
+}
+
+// The whole load; the block being filled is ended on every way out.
+bool read_chunks(platform::InputFile& file, Load& load, long long size) {
+  try {
+    const bool ok = read_chunks_into_image(file, load, size);
+    flush_kept(load);
+    text_lines.close_image(load.filled);
+    return ok;
+  } catch (...) {
+    flush_kept(load);
+    text_lines.close_image(load.filled);
+    throw;
+  }
 }
 
 // The merged lines first_new_line .. lines_used - 1 are put in front of
@@ -305,7 +374,7 @@ void read_or_merge() {
 
     set_pointer(busy, true);
     load.limit = static_cast<int32_t>(static_cast<long long>(max_lines) * 95 / 100);
-    load.offset = load.pending_start = start;
+    load.pending_start = start;
     progress_text = (clear_on_read ? " Reading ... |" : " Merging ... |") + file_name + " ";
     progress_percent = 0;
     show_progress();

@@ -2,6 +2,8 @@
 // Nothing is lost on the way: a replaced file is written beside the old one
 // and takes its place only when complete; an append that fails is cut back.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/startup.hh"
 #include "files/files.hh"
@@ -61,14 +63,35 @@ SaveOutcome save_lines(int32_t first, int32_t last, const std::string& kind) {
   platform::OutputFile out;
   platform::FileError error;
   bool ok = platform::open_output(path, mode, out, error);
+  // The lines go out as pieces: a loaded line still followed by its CR LF
+  // is one with it and with the lines after it that lie the same way, so
+  // an unchanged file is written from where it was read, in a few calls.
+  constexpr size_t pieces_per_write = 4096;
+  std::vector<std::string_view> pieces;
+  pieces.reserve(pieces_per_write + 2);
+  auto add = [&](std::string_view piece) {
+    if (!pieces.empty() && pieces.back().data() + pieces.back().size() == piece.data()) {
+      pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + piece.size());
+    } else {
+      pieces.push_back(piece);
+    }
+  };
   for (int32_t i = first; ok && i <= last; ++i) {
-    const std::string_view line = text_lines.view(i);
-    ok = platform::write_output(out, line.data(), line.size(), error) &&
-         platform::write_output(out, crlf.data(), crlf.size(), error);
+    std::string_view whole;
+    if (text_lines.view_followed_by(i, crlf, whole)) {
+      add(whole);
+    } else {
+      add(text_lines.view(i));
+      add(crlf);
+    }
     // The percentage counts against the last line number; 100 % waits
-    // until the file is safely in place.
+    // until the file is safely in place. The pieces go out before it moves.
     const int32_t percent = static_cast<int32_t>(static_cast<long long>(i) * 100 / last);
-    if (ok && percent != progress_percent && percent < 100) {
+    const bool moves = percent != progress_percent && percent < 100;
+    if (pieces.size() < pieces_per_write && !moves && i < last) continue;
+    ok = platform::write_output_pieces(out, pieces, error);
+    pieces.clear();
+    if (ok && moves) {
       progress_percent = percent;
       show_progress();
     }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellux::platform {
@@ -66,6 +68,9 @@ struct OutputFile {
 };
 bool open_output(const std::string& path, OutputMode mode, OutputFile& file, FileError& error);
 bool write_output(OutputFile& file, const char* bytes, size_t n, FileError& error);
+// Writes the pieces one after the other, after the bytes written before,
+// handing many pieces to the system at once and copying none.
+bool write_output_pieces(OutputFile& file, std::span<const std::string_view> pieces, FileError& error);
 // Writes what is left, flushes it to the disk and closes. For Replace, the
 // temporary file then takes the target's place; when `backup` is given the
 // old target keeps its bytes under that name (an older file of the name is

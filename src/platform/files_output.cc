@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -274,6 +275,47 @@ bool write_output(OutputFile& file, const char* bytes, size_t n, FileError& erro
   file.buffer.append(bytes, n);
   if (file.buffer.size() < flush_size) return true;
   return flush_buffer(file, error);
+}
+
+bool write_output_pieces(OutputFile& file, std::span<const std::string_view> pieces, FileError& error) {
+  if (!flush_buffer(file, error)) return false;
+  constexpr size_t batch = IOV_MAX;
+  iovec vectors[batch];
+  size_t next = 0;  // the first piece not yet handed over
+  while (next < pieces.size()) {
+    size_t count = 0;
+    for (; next < pieces.size() && count < batch; ++next) {
+      if (pieces[next].empty()) continue;
+      vectors[count].iov_base = const_cast<char*>(pieces[next].data());
+      vectors[count].iov_len = pieces[next].size();
+      ++count;
+    }
+    // A short write leaves the rest of the vectors to send again.
+    iovec* v = vectors;
+    while (count > 0) {
+      const ssize_t w = ::writev(file.fd, v, static_cast<int>(count));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        error = file_error(errno, file.target);
+        return false;
+      }
+      if (w == 0) {  // nothing taken: the disk takes no more
+        error = file_error(ENOSPC, file.target);
+        return false;
+      }
+      size_t done = static_cast<size_t>(w);
+      while (count > 0 && done >= v->iov_len) {
+        done -= v->iov_len;
+        ++v;
+        --count;
+      }
+      if (count > 0) {
+        v->iov_base = static_cast<char*>(v->iov_base) + done;
+        v->iov_len -= done;
+      }
+    }
+  }
+  return true;
 }
 
 bool commit_output(OutputFile& file, const std::string& backup, FileError& error) {

@@ -24,6 +24,22 @@ constexpr size_t compaction_floor = 4 * block_bytes;
 constexpr size_t fine_limit = 256;
 constexpr size_t fine_classes = fine_limit / unit;
 
+// A line in place keeps its byte within the 4-byte unit in the two bits
+// below the in_place bit, and its length below them.
+constexpr int offset_shift = 29;
+constexpr uint32_t length_mask = (uint32_t{1} << offset_shift) - 1;
+
+bool is_in_place(LineRef ref) { return ref.length != LineArena::long_line && (ref.length & LineArena::in_place) != 0; }
+size_t length_of(LineRef ref) { return is_in_place(ref) ? ref.length & length_mask : ref.length; }
+size_t byte_of(LineRef ref) {
+  return size_t{ref.addr} * unit + (is_in_place(ref) ? (ref.length >> offset_shift) & (unit - 1) : 0);
+}
+LineRef in_place_at(size_t byte, size_t length) {
+  return {static_cast<uint32_t>(byte / unit),
+          LineArena::in_place | static_cast<uint32_t>(byte % unit) << offset_shift | static_cast<uint32_t>(length)};
+}
+size_t round_up(size_t n) { return (n + unit - 1) / unit * unit; }
+
 }  // namespace
 
 void LineArena::BlockRelease::operator()(char* block) const { platform::free_block(block, block_bytes); }
@@ -53,6 +69,8 @@ void LineArena::clear() {
   long_lines_.shrink_to_fit();
   free_long_.clear();
   free_long_.shrink_to_fit();
+  image_open_ = false;
+  image_live_ = 0;
 }
 
 char* LineArena::at(uint32_t addr) {
@@ -62,6 +80,9 @@ char* LineArena::at(uint32_t addr) {
 const char* LineArena::at(uint32_t addr) const {
   return blocks_[addr / block_units].get() + size_t{addr % block_units} * unit;
 }
+
+char* LineArena::at_byte(size_t byte) { return blocks_[byte / block_bytes].get() + byte % block_bytes; }
+const char* LineArena::at_byte(size_t byte) const { return blocks_[byte / block_bytes].get() + byte % block_bytes; }
 
 // A slot of the class: the head of its free list, else the next unused
 // address, else a new block. no_slot when the address space is used up.
@@ -117,7 +138,7 @@ LineRef LineArena::make(std::string_view text) {
 }
 
 void LineArena::replace(LineRef& ref, std::string_view text) {
-  const bool in_slot = ref.length != 0 && ref.length != long_line;
+  const bool in_slot = ref.length != 0 && ref.length != long_line && !is_in_place(ref);
   if (in_slot && !text.empty() && text.size() <= largest_slot &&
       class_of(text.size()) == class_of(ref.length)) {
     std::memmove(at(ref.addr), text.data(), text.size());  // text may be this line's own
@@ -140,6 +161,11 @@ void LineArena::drop(LineRef ref) {
     free_long_.push_back(ref.addr);
     return;
   }
+  if (is_in_place(ref)) {
+    live_bytes_ -= length_of(ref);
+    free_bytes_ += length_of(ref);
+    return;
+  }
   const size_t size_class = class_of(ref.length);
   uint32_t& head = free_heads_[size_class];
   std::memcpy(at(ref.addr), &head, sizeof head);
@@ -151,36 +177,95 @@ void LineArena::drop(LineRef ref) {
 std::string_view LineArena::text(LineRef ref) const {
   if (ref.length == 0) return {};
   if (ref.length == long_line) return long_lines_[ref.addr];
+  if (is_in_place(ref)) return {at_byte(byte_of(ref)), length_of(ref)};
   return {at(ref.addr), ref.length};
 }
 
-bool LineArena::wants_compaction() const {
-  return free_bytes_ > compaction_floor && free_bytes_ > live_bytes_ / 4;
+bool LineArena::followed_by(LineRef ref, std::string_view end) const {
+  if (ref.length == 0 || ref.length == long_line) return false;
+  const size_t byte = byte_of(ref) + length_of(ref);
+  if (byte % block_bytes + end.size() > block_bytes) return false;
+  return std::memcmp(at_byte(byte), end.data(), end.size()) == 0;
 }
 
-// Slots taken in address order and packed from address 0 only ever move
-// down, so each move stays clear of the slots still to come.
+std::span<char> LineArena::open_image() {
+  if (image_open_) close_image(0);
+  if (blocks_.size() >= max_blocks) throw std::bad_alloc();
+  char* block = static_cast<char*>(platform::allocate_block(block_bytes));
+  if (block == nullptr) throw std::bad_alloc();
+  const uint32_t end = static_cast<uint32_t>(blocks_.size() * block_units);
+  blocks_.emplace_back(block);
+  // Slots never go into the image: when they would have started a block,
+  // they start the one after it.
+  if (next_ == end) next_ = end + block_units;
+  image_block_ = blocks_.size() - 1;
+  image_open_ = true;
+  image_live_ = 0;
+  return {block, block_bytes};
+}
+
+LineRef LineArena::in_place_ref(const char* bytes, size_t length) {
+  const size_t byte = image_block_ * block_bytes + static_cast<size_t>(bytes - blocks_[image_block_].get());
+  live_bytes_ += length;
+  image_live_ += length;
+  return in_place_at(byte, length);
+}
+
+void LineArena::close_image(size_t filled) {
+  if (!image_open_) return;
+  image_open_ = false;
+  const size_t used = round_up(filled);
+  free_bytes_ += used - image_live_;  // line ends, lines left out, the last piece
+  if (image_block_ + 1 == blocks_.size() && next_ == blocks_.size() * block_units) {
+    next_ = static_cast<uint32_t>((image_block_ * block_bytes + used) / unit);  // slots go on after the image
+  } else {
+    free_bytes_ += block_bytes - used;
+  }
+  image_live_ = 0;
+}
+
+bool LineArena::wants_compaction() const {
+  return !image_open_ && free_bytes_ > compaction_floor && free_bytes_ > live_bytes_ / 4;
+}
+
+// Slots and lines in place taken in address order and packed from byte 0
+// only ever move down (a line in place keeps exactly its length, a slot its
+// size at a 4-byte boundary), so each move stays clear of those still to come.
 void LineArena::compact(std::span<LineRef> first, std::span<LineRef> second) {
-  std::vector<LineRef*> slots;
+  if (image_open_) return;  // the loader still fills the image block
+  std::vector<LineRef*> stored;
   for (std::span<LineRef> part : {first, second})
     for (LineRef& ref : part)
-      if (ref.length != 0 && ref.length != long_line) slots.push_back(&ref);
-  std::sort(slots.begin(), slots.end(), [](const LineRef* a, const LineRef* b) { return a->addr < b->addr; });
+      if (ref.length != 0 && ref.length != long_line) stored.push_back(&ref);
+  std::sort(stored.begin(), stored.end(), [](const LineRef* a, const LineRef* b) { return byte_of(*a) < byte_of(*b); });
 
-  uint32_t next = 0;
+  size_t next = 0;
   size_t waste = 0;
-  for (LineRef* ref : slots) {
-    const uint32_t units = static_cast<uint32_t>(slot_size(class_of(ref->length)) / unit);
-    if (next % block_units + units > block_units) {
-      waste += size_t{block_units - next % block_units} * unit;
-      next = (next / block_units + 1) * block_units;
+  for (LineRef* ref : stored) {
+    const bool exact = is_in_place(*ref);
+    const size_t length = length_of(*ref);
+    const size_t size = exact ? length : slot_size(class_of(length));
+    if (!exact) {
+      waste += round_up(next) - next;
+      next = round_up(next);
     }
-    if (next != ref->addr) std::memmove(at(next), at(ref->addr), ref->length);
-    ref->addr = next;
-    next += units;
+    if (next % block_bytes + size > block_bytes) {
+      waste += block_bytes - next % block_bytes;
+      next = (next / block_bytes + 1) * block_bytes;
+    }
+    const size_t from = byte_of(*ref);
+    if (next != from) std::memmove(at_byte(next), at_byte(from), length);
+    if (exact) {
+      *ref = in_place_at(next, length);
+    } else {
+      ref->addr = static_cast<uint32_t>(next / unit);
+    }
+    next += size;
   }
-  next_ = next;
-  blocks_.resize((size_t{next} + block_units - 1) / block_units);
+  waste += round_up(next) - next;
+  next = round_up(next);
+  next_ = static_cast<uint32_t>(next / unit);
+  blocks_.resize((next + block_bytes - 1) / block_bytes);
   std::fill(free_heads_.begin(), free_heads_.end(), no_slot);
   free_bytes_ = waste;
 }

@@ -15,7 +15,9 @@ namespace vellux {
 
 // Where one line's bytes are. The empty line has length 0 and no storage; a
 // long line has length `long_line` and `addr` is its number among the long
-// lines; any other line sits in a slot at `addr` (in 4-byte units).
+// lines; any other line sits in a slot at `addr` (in 4-byte units), or, with
+// the `in_place` bit set in `length`, lies where a loaded file put it: at
+// byte `addr` * 4 plus the two bits above the length, exactly its length long.
 struct LineRef {
   uint32_t addr = 0;
   uint32_t length = 0;
@@ -24,6 +26,7 @@ struct LineRef {
 class LineArena {
  public:
   static constexpr uint32_t long_line = 0xFFFFFFFF;
+  static constexpr uint32_t in_place = 0x80000000;
   static constexpr size_t largest_slot = 4096;  // bytes; longer lines are long lines
   static constexpr size_t class_count = 96;
   // The size class for a line of 1..largest_slot bytes, and its slot size in bytes.
@@ -44,6 +47,17 @@ class LineArena {
   // Gives ref's storage back; ref must not be used again.
   void drop(LineRef ref);
   std::string_view text(LineRef ref) const;
+  // True when the bytes right after ref's text, in the same block, are `end`
+  // (a line of a loaded file still followed by its line end).
+  bool followed_by(LineRef ref, std::string_view end) const;
+
+  // A file image: the loader reads straight into a fresh block and makes
+  // records for the lines where they lie. Slots made meanwhile come from
+  // other blocks. close_image says how many bytes of the block were filled.
+  std::span<char> open_image();
+  // A record for bytes inside the open image block (1..largest_slot of them).
+  LineRef in_place_ref(const char* bytes, size_t length);
+  void close_image(size_t filled);
 
   // True when the free slots hold enough bytes that compact() is worth its
   // time: more than a quarter of the live bytes and more than a few blocks.
@@ -62,6 +76,8 @@ class LineArena {
   uint32_t allocate(size_t size_class);
   char* at(uint32_t addr);
   const char* at(uint32_t addr) const;
+  char* at_byte(size_t byte);
+  const char* at_byte(size_t byte) const;
   LineRef make_long(std::string_view text);
 
   // Blocks come from the platform's page allocator (huge pages where offered).
@@ -75,6 +91,9 @@ class LineArena {
   size_t free_bytes_ = 0;        // slot bytes on the free lists and block ends left unused
   std::vector<std::string> long_lines_;
   std::vector<uint32_t> free_long_;  // numbers of long_lines_ entries not in use
+  size_t image_block_ = 0;   // the open image's block, while image_open_
+  bool image_open_ = false;
+  size_t image_live_ = 0;    // bytes of the open image given to records
 };
 
 }  // namespace vellux

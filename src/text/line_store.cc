@@ -161,6 +161,46 @@ void LineStore::append(int index, std::string_view text) {
   refs_[gap_begin_++] = fresh;
 }
 
+void LineStore::append_in_place(int index, std::span<const std::string_view> lines) {
+  if (index < 0) return;
+  size_t i = static_cast<size_t>(index);
+  const size_t last = static_cast<size_t>(last_index_);
+  size_t k = 0;
+  // Into the middle of the text only by copies: the elements from index on
+  // may hold lines.
+  for (; k < lines.size() && i < stored() && i <= last; ++k, ++i) set(static_cast<int>(i), lines[k]);
+  if (k == lines.size() || i > last) return;
+  grow_to(i);
+  const size_t count = std::min(lines.size() - k, last + 1 - i);
+  // Room for every record at once, then one pass that makes them.
+  while (gap_end_ - gap_begin_ < count) {
+    const size_t before = capacity_;
+    open_gap();
+    if (capacity_ == before && gap_end_ - gap_begin_ < count) {
+      const size_t size = capacity_ + std::max({capacity_ / 2, min_growth, count});
+      void* grown = std::realloc(refs_, size * sizeof(LineRef));
+      if (grown == nullptr) throw std::bad_alloc();
+      refs_ = static_cast<LineRef*>(grown);
+      gap_end_ = end_ = capacity_ = size;
+    }
+  }
+  for (size_t n = 0; n < count; ++n) {
+    const std::string_view line = lines[k + n];
+    refs_[gap_begin_++] = line.empty() ? LineRef{} : arena_.in_place_ref(line.data(), line.size());
+  }
+  trim_empty_tail();
+}
+
+bool LineStore::view_followed_by(int index, std::string_view end, std::string_view& whole) const {
+  whole = {};
+  if (index < 0 || static_cast<size_t>(index) >= stored()) return false;
+  const LineRef r = ref(static_cast<size_t>(index));
+  if (!arena_.followed_by(r, end)) return false;
+  const std::string_view text = arena_.text(r);
+  whole = std::string_view(text.data(), text.size() + end.size());
+  return true;
+}
+
 void LineStore::insert_at(int index, std::string_view text) {
   if (index < 0 || index > last_index_) return;
   const size_t i = static_cast<size_t>(index);

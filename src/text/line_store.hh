@@ -37,6 +37,16 @@ class LineStore {
   // set() for a load that stores line after line past the end of the text:
   // when every element from index on is empty, the record is simply added.
   void append(int index, std::string_view text);
+  // Loading a file image (see LineArena): the loader reads into the block
+  // open_image gives, then appends the lines lying in it from index on, as
+  // views of that block, with append_in_place; close_image ends the block.
+  std::span<char> open_image() { return arena_.open_image(); }
+  void append_in_place(int index, std::span<const std::string_view> lines);
+  void close_image(size_t filled) { arena_.close_image(filled); }
+  // The element at index with the bytes that follow it in storage when they
+  // are `end` (a loaded line still followed by its line end); else "" and
+  // false. The view stays valid until the store is next changed.
+  bool view_followed_by(int index, std::string_view end, std::string_view& whole) const;
   // Moves the elements from index on up by one (the last one falls off) and
   // stores text at index.
   void insert_at(int index, std::string_view text);

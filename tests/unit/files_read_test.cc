@@ -187,6 +187,47 @@ TEST(FilesRead, AllKeepsControlBytesAndPrintsMakesThemSpaces) {
   EXPECT_EQ(filter_printables("\x01\t\r\n\x0c\x1f "), std::string(" ") + std::string(8, ' ') + "\r\n\x0c  ");
 }
 
+// A file of several blocks is kept where it was read and written back from
+// there: line ends across a block's end, lines Prints has to change, an
+// edited line among them, all come back byte for byte.
+TEST(FilesRead, ALargeFileIsWrittenBackAsItWasRead) {
+  const std::string dir = test::scratch();
+  constexpr size_t block = size_t{2} << 20;  // the store's block
+  Lines lines;
+  size_t size = 0;
+  for (int i = 0; size < 2 * block + block / 2; ++i) {
+    std::string line(static_cast<size_t>(i * 7 % 80), static_cast<char>('a' + i % 26));
+    // CR LF split by the first block's end, and LF ending it.
+    if (const size_t left = block - size; size < block && left <= 160) {
+      if (left >= 82) line.resize(left - 82);  // leaves 80
+      else if (left == 81) line.clear();         // leaves 79
+      else line.resize(left - 1);
+    }
+    if (size > block && size < block + 4000 && i % 5 == 0) line = "tab\there";
+    if (i == 3) line = "lone\rCR and lone\nLF";
+    size += line.size() + 2;
+    lines.push_back(line);
+  }
+  const std::string bytes = crlf_file(lines);
+  ASSERT_EQ(bytes.substr(block - 1, 2), "\r\n");
+  for (const char* answer : {"a", "p"}) {
+    test::fresh_editor("", 100'000'000);
+    startup_load(dir, bytes, answer);
+    ASSERT_EQ(static_cast<size_t>(lines_used), lines.size()) << answer;
+    Lines expected = lines;
+    if (std::string(answer) == "p")
+      for (std::string& line : expected) line = filter_printables(line);
+    EXPECT_EQ(test::text(), expected) << answer;
+    text_lines.set(70000, "edited");
+    expected[69999] = "edited";
+    test::set_script("key enter\n");
+    file_name = "out.txt";
+    ASSERT_EQ(save_lines(1, lines_used, "File"), SaveOutcome::written);
+    EXPECT_EQ(test::get(dir + "out.txt"), crlf_file(expected)) << answer;
+    std::filesystem::remove(dir + "out.txt");
+  }
+}
+
 TEST(FilesRead, ProgressGoesByChunksAndThePointerIsBusyMeanwhile) {
   const std::string dir = test::scratch();
   test::fresh_editor();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -261,14 +262,57 @@ std::string random_line(std::mt19937& rng, char fill_char) {
   return line;
 }
 
+// A file image as the loader makes it: the lines with CR LF after each,
+// read into the store's blocks and kept where they lie.
+void load_image(LineStore& store, int last_index, const Lines& lines) {
+  store.reset(last_index);
+  std::span<char> block = store.open_image();
+  size_t filled = 0;
+  int index = 0;
+  std::vector<std::string_view> kept;
+  for (const std::string& line : lines) {
+    if (filled + line.size() + 2 > block.size()) {
+      store.append_in_place(index, kept);
+      index += static_cast<int>(kept.size());
+      kept.clear();
+      store.close_image(filled);
+      block = store.open_image();
+      filled = 0;
+    }
+    std::memcpy(block.data() + filled, line.data(), line.size());
+    kept.emplace_back(block.data() + filled, line.size());
+    std::memcpy(block.data() + filled + line.size(), "\r\n", 2);
+    filled += line.size() + 2;
+  }
+  store.append_in_place(index, kept);
+  store.close_image(filled);
+}
+
+Lines loaded_lines(std::mt19937& rng, int count) {
+  Lines lines;
+  for (int i = 0; i < count; ++i) {
+    std::string line(rng() % 80, ' ');
+    for (char& c : line) c = static_cast<char>('A' + rng() % 26);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // Every operation on the store and on a vector of strings doing the same by
-// the plainest means, compared element by element along the way.
-void run_against_model(int last_index, int operations, unsigned seed) {
+// the plainest means, compared element by element along the way. `loaded`
+// lines start the text as a loaded file image.
+void run_against_model(int last_index, int operations, unsigned seed, int loaded = 0) {
   SCOPED_TRACE("seed " + std::to_string(seed) + ", last_index " + std::to_string(last_index));
   std::mt19937 rng(seed);
   LineStore store;
   store.reset(last_index);
   Lines model(last_index + 1);
+  if (loaded > 0) {
+    const Lines lines = loaded_lines(rng, loaded);
+    load_image(store, last_index, lines);
+    std::copy(lines.begin(), lines.end(), model.begin());
+    ASSERT_EQ(contents(store), model);
+  }
   auto index = [&] {
     const unsigned pick = rng() % 10;
     if (pick == 0) return static_cast<int>(rng() % 5) - 2;         // around 0, outside too
@@ -355,6 +399,39 @@ TEST(LineStore, MatchesAPlainVector) {
   run_against_model(12, 40000, 2);    // often full: the last element falls off
   run_against_model(300, 40000, 3);
   run_against_model(5000, 30000, 4);  // long gap moves
+  run_against_model(12, 40000, 5, 13);      // from a loaded file, full
+  run_against_model(5000, 30000, 6, 4000);  // from a loaded file, lines where they lie
+  run_against_model(70000, 4000, 7, 65000);   // an image of two blocks
+}
+
+// A loaded file stays where it was read, each line with its CR LF after it,
+// until it is edited; once most of it is deleted, the store packs the rest
+// and gives the blocks back.
+TEST(LineStore, ALoadedImageIsKeptWhereItLiesAndPackedWhenEmptied) {
+  std::mt19937 rng(9);
+  const Lines lines = loaded_lines(rng, 400000);  // 16 MB: eight blocks
+  LineStore store;
+  load_image(store, 400000, lines);
+  const size_t loaded = store.memory_used();
+  std::string_view whole;
+  ASSERT_TRUE(store.view_followed_by(70000, "\r\n", whole));
+  EXPECT_EQ(whole, lines[70000] + "\r\n");
+  EXPECT_EQ(store.view(70001).data(), whole.data() + whole.size());
+
+  store.set(70000, "edited");
+  EXPECT_FALSE(store.view_followed_by(70000, "\r\n", whole) && whole == "edited\r\n");
+  EXPECT_EQ(store.view(70000), "edited");
+  EXPECT_EQ(store.view(70001), lines[70001]);
+
+  Lines model;
+  for (int i = 399999; i >= 0; --i)
+    if (i % 10 != 0) store.remove_at(i);
+  for (int i = 0; i < 400000; i += 10) model.push_back(i == 70000 ? "edited" : lines[i]);
+  EXPECT_LT(store.memory_used(), loaded * 3 / 4);  // packed by itself on the way
+  store.compact();
+  EXPECT_LT(store.memory_used(), loaded / 2);  // the records stay, the bytes are packed
+  for (int i = 0; i < static_cast<int>(model.size()); ++i) ASSERT_EQ(store.view(i), model[i]) << i;
+  EXPECT_EQ(store.view(static_cast<int>(model.size())), "");
 }
 
 // Re-typing lines within the same spread of lengths takes its slots from the
