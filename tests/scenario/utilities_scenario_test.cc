@@ -23,7 +23,9 @@ const std::string utilities_menu = "key f1 right right right right ";
 
 TEST(UtilitiesScenario, MakeFolderFromTheMenuAnsweredByScript) {
   const std::string dir = scratch_dir();
-  Result r = run_vellux({"key space\ntype two words\nkey enter\ntype more\nkey up f2 f3 f4\nkey n\nstate before.json\n" +
+  // Two lines copied to the paste buffer, then marked as the block.
+  Result r = run_vellux({"key space\ntype two words\nkey enter\ntype more\nkey up f2 down f3 f4\nkey n\n"
+                         "key up f2 down f3\nstate before.json\n" +
                          utilities_menu + "m\ntype a new folder\nkey enter\nshot utility.png\nkey x\n"
                          "state after.json\nkey esc n\n"},
                         dir);
@@ -36,6 +38,9 @@ TEST(UtilitiesScenario, MakeFolderFromTheMenuAnsweredByScript) {
   // Text, cursor, block and paste buffer as they were.
   nlohmann::json before = read_json(dir + "before.json"), after = read_json(dir + "after.json");
   EXPECT_EQ(before["lines"], nlohmann::json::array({"two words", "more"}));
+  EXPECT_EQ(before["block_marked"], true);
+  EXPECT_EQ(before["block_end"], 2);
+  EXPECT_EQ(before["paste_count"], 2);
   EXPECT_EQ(editing_state(after), editing_state(before));
 }
 
@@ -74,7 +79,7 @@ TEST(UtilitiesScenario, ScreenShowsTheUtilityOverThePictureAndComesBack) {
 
 TEST(UtilitiesScenario, ShellTypedIntoAndLeftWithExit) {
   const std::string dir = scratch_dir();
-  Result r = run_vellux({"key space\ntype kept\nkey enter\ntype text\nkey f2\nkey up f3 f4\nkey n\nkey end\n"
+  Result r = run_vellux({"key space\ntype kept\nkey enter\ntype text\nkey f2\nkey up f3 f4\nkey n\nkey f2 end\n"
                          "state before.json\nkey alt+d\nshot prompt.png\ntype echo made by >marker\nkey enter\n"
                          "shot shell.png\ntype exit\nkey enter\nstate after.json\nkey esc n\n",
                          {},
@@ -87,6 +92,8 @@ TEST(UtilitiesScenario, ShellTypedIntoAndLeftWithExit) {
   EXPECT_EQ(exec[0]["path"], "/bin/sh");
   nlohmann::json before = read_json(dir + "before.json"), after = read_json(dir + "after.json");
   EXPECT_EQ(before["lines"], nlohmann::json::array({"kept", "text"}));
+  EXPECT_EQ(before["block_marked"], true);
+  EXPECT_EQ(before["paste_filled"], true);
   EXPECT_EQ(editing_state(after), editing_state(before));
 }
 
