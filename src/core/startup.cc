@@ -39,7 +39,11 @@ namespace vellux {
 
 std::string default_utility_dir;
 
-std::string title_text = "VELLUX v4.0";
+namespace {
+constexpr const char* program_title = "VELLUX v4.0";
+}  // namespace
+
+std::string title_text = program_title;
 std::string config_name = "toolpath.cfg";
 std::string utility_dir;
 std::string eol_marker = "\x7f";
@@ -50,8 +54,6 @@ std::string underline_mark = "\xe6";
 std::string italic_mark = "\xf7";
 std::string emphasis_mark = "\xf0";
 std::string date_text;
-std::string file_dir;
-std::string file_name;
 bool quit_flag = false;
 int32_t cmdline_length = 0;
 int32_t ems_free_pages = 0;
@@ -88,24 +90,18 @@ void size_buffer(long long free_bytes) {
 }
 
 void initialise() {
-  // 1. The arrays.
+  // The tables, emptied.
   menu_entries.assign(61, std::string());
   std::memset(saved_red, 0, sizeof saved_red);
   std::memset(saved_green, 0, sizeof saved_green);
   std::memset(saved_blue, 0, sizeof saved_blue);
   paste_lines.reset(1);
-  // 2.
+  // The control characters the text and the printer use.
   eol_marker = "\x7f";
   esc_char = "\x1b";
   crlf = "\r\n";
-  // 3.
-  text_width = 0;
-  top_margin = 2;
-  text_length = 60;
-  page_length = 66;
-  left_margin = 8;
-  print_page = 1;
-  // 4.
+  reset_print_layout();
+  // The modes.
   clear_on_read = true;
   progress_shown = false;
   insert_mode = false;
@@ -113,22 +109,19 @@ void initialise() {
   colour_flip = true;
   text_mode = false;
   quit_flag = false;
-  pica = false;
-  nlq = false;
-  fanfold = true;
-  // 5.
+  // The form feed and the marks of emphasis, underline and italics in the text.
   formfeed_char = "\x0c";
   underline_mark = "\xe6";
   italic_mark = "\xf7";
   emphasis_mark = "\xf0";
-  // 6.
+  // The marks and the cursor at the top of an empty text.
   for (int32_t& mark : line_marks) mark = 1;
   cur_line = 1;
   lines_used = 1;
   cur_col = 1;
   cur_row = window_first_row;
   match_count = 0;
-  // 7.
+  // The colours and the progress window.
   colour_white = 15;
   colour_black = 0;
   colour_red = 4;
@@ -140,32 +133,30 @@ void initialise() {
   msgbox_unit = 16;
   msgbox_width = 400;
   msgbox_pad = 20;
-  // 8.
+  // The date for the clock and the text font.
   date_text = make_date_text();
   char_height = 16;
   char_width = 8;
-  // 9.
   file_dir = current_directory_text();
-  // 10.
+  // The palette kept for the way out, and the screen colours.
   save_palette();
   platform::reset_ui_colour_table();
   platform::reset_desktop();
   set_ui_colours();
   set_normal_colours();
-  // 11.
+  // The text buffer, sized from the free memory, and emptied.
   size_buffer(platform::largest_free_memory());
-  // 12.
   paste_filled = false;
   reset_text();
-  // 13. There is no expanded memory and no swap directory.
+  // There is no expanded memory and no swap directory.
   ems_free_pages = platform::ems_free_pages();
-  // 14.
+  // The key repeat.
   repeat_delay = 1;
   repeat_rate = 1;
   platform::set_typematic(repeat_delay - 1, repeat_rate - 1);
 
   // The state of the other subsystems, for a start from scratch.
-  title_text = "VELLUX v4.0";
+  title_text = program_title;
   config_name = "toolpath.cfg";
   default_utility_dir = platform::shipped_utility_dir();
   utility_dir = default_utility_dir;
@@ -282,7 +273,7 @@ int run_editor(int argc, char** argv) {
       std::fprintf(stderr, "vellux: %s\n", error.c_str());
       return 2;
     case platform::HostOpening::unavailable:
-      // 2. The display check failed: the alert goes to standard error.
+      // No display: the alert goes to standard error.
       std::fprintf(stderr, "\a%s requires VGA!!!   [Abort]\n(%s)\n", title_text.c_str(), error.c_str());
       platform::log_event("exit", {{"code", 0}});
       return 0;
@@ -291,19 +282,17 @@ int run_editor(int argc, char** argv) {
   platform::install_termination_signals();
   platform::set_termination_handler(emergency_save);
 
-  // 1.
   platform::set_pointer_shape(platform::pointer_arrow);
-  title_text = "VELLUX v4.0";
-  // 3.
+  // The editor cannot be used without a mouse.
   if (!platform::mouse_present()) {
     show_alert(Sound::bell, 3, " requires a MOUSE!", 1, "_Abort");
     exit_path();
   }
-  // 4.-6.
+  // The graphics screen, the fresh start, a clear window.
   platform::select_video_mode(platform::mode_graphics);
   initialise();
   platform::console_clear();
-  // 7.
+  // The file named on the command line, without blanks around it.
   const std::string& command = platform::command_tail();
   cmdline_length = static_cast<int32_t>(command.size());
   if (cmdline_length != 0) {
@@ -313,21 +302,16 @@ int run_editor(int argc, char** argv) {
   } else {
     file_name.clear();
   }
-  // 8.
   read_configuration();
-  // 9.
   read_menu();
   install_menu();
-  // 10.
   show_about_box();
-  // 11.
   open_command_line_file();
-  // 12.
+  // The window, with no block marked.
   unmark_block();
   redraw_window();
-  // 13.
+  // The event loop.
   while (!quit_flag) platform::poll_event();
-  // 14.
   exit_path();
 }
 

@@ -18,8 +18,6 @@ extern std::string underline_mark; // character 230
 extern std::string italic_mark;    // character 247
 extern std::string emphasis_mark;  // character 240
 extern std::string date_text;      // the date at start, for the clock
-extern std::string file_dir;       // directory of the current file, ends in "/" or is empty
-extern std::string file_name;      // the current file, without its directory
 extern bool quit_flag;             // true ends the event loop
 extern int32_t cmdline_length;     // length of the command tail before stripping
 extern int32_t ems_free_pages;     // free expanded-memory pages (none here)

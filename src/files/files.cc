@@ -10,6 +10,8 @@
 
 namespace vellux {
 
+std::string file_dir;
+std::string file_name;
 bool clear_on_read = true;
 int32_t resume_offset = 0;
 std::string last_loaded_name;

@@ -12,15 +12,25 @@
 
 namespace vellux {
 
-int32_t text_width = 0;
-int32_t top_margin = 2;
-int32_t text_length = 60;
-int32_t page_length = 66;
-int32_t left_margin = 8;
-int32_t print_page = 1;
-bool fanfold = true;
-bool nlq = false;
-bool pica = false;
+int32_t text_width, top_margin, text_length, page_length, left_margin, print_page;
+bool fanfold, nlq, pica;
+
+void reset_print_layout() {
+  text_width = 0;
+  top_margin = 2;
+  text_length = 60;
+  page_length = 66;
+  left_margin = 8;
+  print_page = 1;
+  fanfold = true;
+  nlq = false;
+  pica = false;
+}
+
+namespace {
+// The layout holds its defaults from the start, before any initialise().
+[[maybe_unused]] const bool layout_set = (reset_print_layout(), true);
+}  // namespace
 
 namespace {
 

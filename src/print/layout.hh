@@ -18,6 +18,9 @@ extern bool pica;            // type: pica, 10 a inch (true) or elite, 12 a inch
 
 // Ctrl+L: the panel, clicks until Esc or a click on its instructions, and the
 // screen under it put back.
+// The print layout's defaults, for a fresh start.
+void reset_print_layout();
+
 void layout_dialog();
 // The eight values drawn into the open panel.
 void show_layout_values();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/startup.hh"
+#include "files/files.hh"
 #include "platform/clock.hh"
 #include "platform/desktop.hh"
 #include "platform/dos.hh"

@@ -4,6 +4,7 @@
 #include "blocks/blocks.hh"
 #include "core/menu.hh"
 #include "core/startup.hh"
+#include "files/files.hh"
 #include "platform/screen.hh"
 #include "platform/ui/ui_colours.hh"
 #include "screen/status.hh"

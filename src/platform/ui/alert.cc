@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/input.hh"
+#include "platform/keys.hh"
 #include "platform/log.hh"
 #include "platform/screen.hh"
 #include "platform/ui/ui_colours.hh"
@@ -100,14 +101,15 @@ int button_at(const std::vector<Box>& boxes, int x, int y) {
   return -1;
 }
 
-}  // namespace
+// Where the box and its buttons go: sized to the longest line and to the row
+// of buttons, centred on the screen.
+struct AlertLayout {
+  Box box;
+  std::vector<Box> buttons;
+};
 
-int alert_box(int icon, std::string_view text, int default_button, std::string_view buttons) {
-  const std::vector<std::string> lines = split_alert_lines(text);
-  const std::vector<AlertButton> parsed = parse_alert_buttons(buttons);
+AlertLayout lay_out_alert(const std::vector<std::string>& lines, const std::vector<AlertButton>& parsed) {
   const int count = static_cast<int>(parsed.size());
-  default_button = std::clamp(default_button, 0, count);
-
   size_t longest = 0;
   for (const std::string& l : lines) longest = std::max(longest, l.size());
   int buttons_width = 0;
@@ -118,13 +120,25 @@ int alert_box(int icon, std::string_view text, int default_button, std::string_v
   int width = std::max(56 + static_cast<int>(longest) * 8 + 16, buttons_width + 32);
   width = std::min(width, screen_width - 16);
   const int height = 16 + text_height + 14 + 24 + 14;
-  Box box{(screen_width - width) / 2, (screen_height - height) / 2, 0, 0};
+  AlertLayout layout;
+  Box& box = layout.box;
+  box = {(screen_width - width) / 2, (screen_height - height) / 2, 0, 0};
   box.x2 = box.x1 + width - 1;
   box.y2 = box.y1 + height - 1;
 
-  const SavedDrawingState saved_drawing;
-  const std::string backdrop = save_rect(box.x1, box.y1, box.x2, box.y2);
+  int bx = box.x1 + (width - buttons_width) / 2;
+  const int by = box.y2 - 14 - 23;
+  for (const AlertButton& b : parsed) {
+    const int w = static_cast<int>(b.label.size()) * 8 + 24;
+    layout.buttons.push_back({bx, by, bx + w - 1, by + 23});
+    bx += w + 12;
+  }
+  return layout;
+}
 
+void draw_alert(const AlertLayout& layout, int icon, const std::vector<std::string>& lines,
+                const std::vector<AlertButton>& parsed, int default_button) {
+  const Box& box = layout.box;
   const UiColour colours = ui_colour_table[ui_alert];
   set_foreground(colours.bg);
   fill_rect(box.x1, box.y1, box.x2, box.y2);
@@ -136,16 +150,11 @@ int alert_box(int icon, std::string_view text, int default_button, std::string_v
   for (size_t i = 0; i < lines.size(); ++i)
     draw_text(box.x1 + 60, box.y1 + 16 + static_cast<int>(i) * 16 + 15, lines[i]);
 
-  std::vector<Box> boxes;
-  int bx = box.x1 + (width - buttons_width) / 2;
-  const int by = box.y2 - 14 - 23;
-  for (int i = 0; i < count; ++i) {
+  for (size_t i = 0; i < parsed.size(); ++i) {
     const AlertButton& b = parsed[i];
-    int w = static_cast<int>(b.label.size()) * 8 + 24;
-    Box bb{bx, by, bx + w - 1, by + 23};
-    boxes.push_back(bb);
+    const Box& bb = layout.buttons[i];
     raised(bb, false);
-    if (i + 1 == default_button) {
+    if (static_cast<int>(i) + 1 == default_button) {
       set_foreground(colours.fg);
       draw_line(bb.x1 - 2, bb.y1 - 2, bb.x2 + 2, bb.y1 - 2);
       draw_line(bb.x1 - 2, bb.y2 + 2, bb.x2 + 2, bb.y2 + 2);
@@ -159,9 +168,15 @@ int alert_box(int icon, std::string_view text, int default_button, std::string_v
       int ux = bb.x1 + 12 + b.hot_position * 8;
       draw_line(ux, bb.y1 + 20, ux + 7, bb.y1 + 20);
     }
-    bx += w + 12;
   }
+}
 
+// Waits for a choice: Enter takes the default button, Esc the only one, a
+// hot key its button, a click a button pressed and let go over it. A button
+// already held when the box opens counts only once it has been let go.
+int choose_alert_button(const std::vector<Box>& boxes, const std::vector<AlertButton>& parsed,
+                        int default_button) {
+  const int count = static_cast<int>(parsed.size());
   int choice = 0;
   int pressed = -1;
   bool released_once = !(mouse_state().buttons & 1);
@@ -170,7 +185,7 @@ int alert_box(int icon, std::string_view text, int default_button, std::string_v
       int ascii = key & 255;
       if ((ascii == 13 || ascii == 10) && default_button > 0) {
         choice = default_button;
-      } else if (key == 0x011B && count == 1) {
+      } else if (key == keycode::esc && count == 1) {
         choice = 1;
       } else if (ascii >= 32) {
         auto fold = [](int c) { return c < 128 ? std::tolower(c) : c; };
@@ -194,8 +209,23 @@ int alert_box(int icon, std::string_view text, int default_button, std::string_v
       released_once = true;
     }
   }
+  return choice;
+}
 
-  restore_rect(box.x1, box.y1, backdrop);
+}  // namespace
+
+int alert_box(int icon, std::string_view text, int default_button, std::string_view buttons) {
+  const std::vector<std::string> lines = split_alert_lines(text);
+  const std::vector<AlertButton> parsed = parse_alert_buttons(buttons);
+  default_button = std::clamp(default_button, 0, static_cast<int>(parsed.size()));
+  const AlertLayout layout = lay_out_alert(lines, parsed);
+
+  const SavedDrawingState saved_drawing;
+  const std::string backdrop = save_rect(layout.box.x1, layout.box.y1, layout.box.x2, layout.box.y2);
+  draw_alert(layout, icon, lines, parsed, default_button);
+  const int choice = choose_alert_button(layout.buttons, parsed, default_button);
+  restore_rect(layout.box.x1, layout.box.y1, backdrop);
+
   log_event("alert", {{"icon", icon},
                       {"text", text},
                       {"buttons", buttons},

@@ -215,15 +215,18 @@ bool parse_clock_start(const std::string& text, DateTime& t) {
   return true;
 }
 
-std::unique_ptr<Host> make_script_host(const std::string& text, const std::string& name,
-                                       std::string& error) {
-  std::vector<Step> steps;
+namespace {
+
+// The steps of a script, each command on a line of its own; false, with
+// "NAME:LINE: reason" in `error`, at the first line that is not a command.
+bool parse_script(const std::string& text, const std::string& name, std::vector<Step>& steps,
+                  std::string& error) {
   std::istringstream in(text);
   std::string line;
   int number = 0;
   auto fail = [&](const std::string& why) {
     error = name + ":" + std::to_string(number) + ": " + why;
-    return nullptr;
+    return false;
   };
   while (std::getline(in, line)) {
     ++number;
@@ -291,13 +294,27 @@ std::unique_ptr<Host> make_script_host(const std::string& text, const std::strin
     }
   }
 
-  DateTime start{2000, 1, 1, 6, 0, 0, 0};
-  if (const char* clock = std::getenv("VELLUX_CLOCK")) {
-    if (!parse_clock_start(clock, start)) {
-      error = std::string("VELLUX_CLOCK=\"") + clock + "\" is not a time of the form YYYY-MM-DDTHH:MM:SS";
-      return nullptr;
-    }
+  return true;
+}
+
+// The virtual clock's start: VELLUX_CLOCK when it is set, else 2000-01-01 06:00.
+bool clock_start_from_environment(DateTime& start, std::string& error) {
+  start = DateTime{2000, 1, 1, 6, 0, 0, 0};
+  const char* clock = std::getenv("VELLUX_CLOCK");
+  if (clock && !parse_clock_start(clock, start)) {
+    error = std::string("VELLUX_CLOCK=\"") + clock + "\" is not a time of the form YYYY-MM-DDTHH:MM:SS";
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> make_script_host(const std::string& text, const std::string& name,
+                                       std::string& error) {
+  std::vector<Step> steps;
+  DateTime start;
+  if (!parse_script(text, name, steps, error) || !clock_start_from_environment(start, error)) return nullptr;
   return std::make_unique<ScriptHost>(std::move(steps), name, start);
 }
 

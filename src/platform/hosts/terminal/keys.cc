@@ -1,6 +1,7 @@
 #include "platform/hosts/terminal/keys.hh"
 
 #include <iterator>
+#include <optional>
 
 #include "platform/codepage.hh"
 #include "platform/input.hh"
@@ -273,19 +274,11 @@ Key tilde_key(int n) {
   }
 }
 
-Step csi(std::string_view b, const DecodeOptions& options) {
-  Sequence s;
-  switch (parse_sequence(b, s)) {
-    case Parse::partial:
-      if (!options.at_end) return partial();
-      return b.size() == 2 ? pressed(2, {Key::left_bracket, mod_alt}) : ignored(b.size());
-    case Parse::cancelled: return ignored(s.length);
-    case Parse::ok: break;
-  }
+// Mouse reports: SGR (CSI < b;x;y M or m) and the old form CSI M b x y;
+// nothing when the sequence is none.
+std::optional<Step> mouse_report(const Sequence& s, std::string_view b, const DecodeOptions& options) {
   TerminalInput in;
   const size_t n = s.length;
-
-  // Mouse reports: SGR (CSI < b;x;y M or m) and the old form CSI M b x y.
   if (s.marker == '<' && (s.final == 'M' || s.final == 'm')) {
     in.kind = TerminalInput::mouse;
     in.button = s.param(0, 0);
@@ -303,8 +296,13 @@ Step csi(std::string_view b, const DecodeOptions& options) {
     in.release = (in.button & 3) == 3 && !(in.button & 32);
     return done(n + 3, in);
   }
+  return std::nullopt;
+}
 
-  // Answers to the queries of the host.
+// Answers to the queries of the host (CSI ? ... and the cell size, CSI 6 ; h ; w t).
+Step query_reply(const Sequence& s) {
+  TerminalInput in;
+  const size_t n = s.length;
   if (s.marker == '?') {
     if (s.final == 'u') {
       in.kind = TerminalInput::kitty_flags;
@@ -323,15 +321,16 @@ Step csi(std::string_view b, const DecodeOptions& options) {
     }
     return ignored(n);
   }
-  if (s.marker || s.intermediate) return ignored(n);
-  if (s.final == 't') {
-    if (s.param(0) != 6) return ignored(n);
-    in.kind = TerminalInput::cell_pixels;
-    in.y = s.param(1, 0);
-    in.x = s.param(2, 0);
-    return done(n, in);
-  }
+  if (s.param(0) != 6) return ignored(n);
+  in.kind = TerminalInput::cell_pixels;
+  in.y = s.param(1, 0);
+  in.x = s.param(2, 0);
+  return done(n, in);
+}
 
+// A key: the final byte names it, the parameters add the modifiers.
+Step key_sequence(const Sequence& s, std::string_view b, const DecodeOptions& options) {
+  const size_t n = s.length;
   Press p;
   switch (s.final) {
     case 'u': {  // kitty: CSI code[:shifted[:base]] ; mods[:event] u
@@ -375,6 +374,21 @@ Step csi(std::string_view b, const DecodeOptions& options) {
       p.mods = modifiers_of(s.param(1, 1));
       return letter_key(s.final, p) ? pressed(n, p) : ignored(n);
   }
+}
+
+Step csi(std::string_view b, const DecodeOptions& options) {
+  Sequence s;
+  switch (parse_sequence(b, s)) {
+    case Parse::partial:
+      if (!options.at_end) return partial();
+      return b.size() == 2 ? pressed(2, {Key::left_bracket, mod_alt}) : ignored(b.size());
+    case Parse::cancelled: return ignored(s.length);
+    case Parse::ok: break;
+  }
+  if (std::optional<Step> mouse = mouse_report(s, b, options)) return *mouse;
+  if (s.marker == '?' || (!s.marker && !s.intermediate && s.final == 't')) return query_reply(s);
+  if (s.marker || s.intermediate) return ignored(s.length);
+  return key_sequence(s, b, options);
 }
 
 // ESC O x: the application cursor and keypad keys, F1..F4; some terminals
