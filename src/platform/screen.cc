@@ -34,6 +34,48 @@ void plot(int x, int y, int colour) {
 
 void changed() { ++screen.generation; }
 
+constexpr int drawn_columns = screen_width / 8, drawn_rows = screen_height / 16;
+DrawnCell drawn[drawn_rows][drawn_columns];
+uint32_t drawn_order = 0;
+
+void forget_drawn() {
+  for (auto& row : drawn)
+    for (DrawnCell& c : row) c.count = 0;
+}
+
+void record_drawn(int x, int y, unsigned char code) {
+  const int column = drawn_column(x), row = drawn_row(y, state.font);
+  if (column < 0 || row < 0 || column >= drawn_columns || row >= drawn_rows) return;
+  DrawnCell& cell = drawn[row][column];
+  const DrawnChar entry{static_cast<int16_t>(x), static_cast<int16_t>(y), code, static_cast<uint8_t>(state.fg),
+                        static_cast<uint8_t>(state.bg), static_cast<uint8_t>(state.font), state.bold,
+                        ++drawn_order};
+  // The same place drawn again replaces its entry; else the oldest goes.
+  int at = 0;
+  while (at < cell.count && (cell.chars[at].x != x || cell.chars[at].y != y || cell.chars[at].height != state.font))
+    ++at;
+  if (at == cell.count && cell.count < drawn_per_cell) ++cell.count;
+  if (at == cell.count) --at;
+  for (; at > 0; --at) cell.chars[at] = cell.chars[at - 1];
+  cell.chars[0] = entry;
+}
+
+// The entries of the cells in rows top..bottom, columns left..right move
+// with their pixels by `by` rows; those that leave the rows go.
+void move_drawn(int top, int left, int bottom, int right, int by) {
+  static DrawnCell moved[drawn_rows][drawn_columns];
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) {
+      moved[r][c] = DrawnCell{};
+      const int from = r - by;
+      if (from < top || from > bottom) continue;
+      moved[r][c] = drawn[from][c];
+      for (int i = 0; i < moved[r][c].count; ++i) moved[r][c].chars[i].y = static_cast<int16_t>(moved[r][c].chars[i].y + 16 * by);
+    }
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) drawn[r][c] = moved[r][c];
+}
+
 }  // namespace
 
 void dac_rgb8(int reg, uint8_t& r, uint8_t& g, uint8_t& b) {
@@ -51,10 +93,20 @@ void set_video_mode(int mode) {
   std::memset(screen.text_attrs, 7, sizeof screen.text_attrs);
   screen.cursor_row = -1;
   state = DrawState{};
+  forget_drawn();
   changed();
 }
 
 int video_mode() { return screen.mode; }
+
+int drawn_column(int x) { return (x + 4) >> 3; }
+int drawn_row(int y, int h) { return (y + h / 2) >> 4; }
+
+const DrawnCell& drawn_at(int column, int row) {
+  static const DrawnCell none;
+  if (column < 0 || row < 0 || column >= drawn_columns || row >= drawn_rows) return none;
+  return drawn[row][column];
+}
 
 void read_dac(int reg, int& r, int& g, int& b) {
   const Rgb6& c = screen.dac[reg & 15];
@@ -112,6 +164,8 @@ void draw_text(int x, int y_bottom, std::string_view text) {
   const int top = y_bottom - h + 1;
   for (unsigned char c : text) {
     if (x >= screen_width) break;
+    // Text drawn in exclusive-or is no clean glyph: the pixels alone show it.
+    if (state.mode == WriteMode::replace) record_drawn(x, top, c);
     const unsigned char* g = glyph(h, c);
     for (int r = 0; r < h; ++r) {
       int y = top + r;
@@ -176,6 +230,7 @@ int get_pixel(int x, int y) {
 
 void clear_screen(int colour) {
   std::memset(screen.pixels, colour & 15, sizeof screen.pixels);
+  forget_drawn();
   changed();
 }
 
@@ -227,6 +282,7 @@ void scroll_cells(int top, int left, int bottom, int right, int fill, bool up) {
   if (top > bottom || left > right) return;
   const int x0 = left * 8, width = (right - left + 1) * 8;
   const int y_top = top * 16, y_end = (bottom + 1) * 16;  // exclusive
+  move_drawn(top, left, bottom, right, up ? -1 : 1);
   if (up) {
     for (int y = y_top; y + 16 < y_end; ++y)
       std::memmove(&screen.pixels[y][x0], &screen.pixels[y + 16][x0], width);

@@ -92,6 +92,27 @@ void restore_rect(int x, int y, const std::string& image);
 void bios_scroll_up(int top, int left, int bottom, int right, int fill);
 void bios_scroll_down(int top, int left, int bottom, int right, int fill);
 
+// What draw_text drew, kept beside the pixels: each character with its
+// place and colours, filed under the 8 x 16 cell nearest to it (the cell
+// that holds the glyph's middle, a half-cell x going right). A host that
+// shows cells reads it for the characters; the pixels since drawn over an
+// entry tell whether it still stands. The newest entry of a cell comes first.
+struct DrawnChar {
+  int16_t x = 0, y = 0;  // top left pixel
+  uint8_t code = 0, fg = 0, bg = 0, height = 16;
+  bool bold = false;
+  uint32_t order = 0;    // grows with every character drawn
+};
+constexpr int drawn_per_cell = 4;
+struct DrawnCell {
+  DrawnChar chars[drawn_per_cell];
+  uint8_t count = 0;
+};
+const DrawnCell& drawn_at(int column, int row);
+// The cell that a glyph of height h at (x, y) is filed under.
+int drawn_column(int x);
+int drawn_row(int y, int h);
+
 // Glyphs of the code page 437 fonts, one byte a pixel row, bit 7 leftmost.
 const unsigned char* glyph(int height, unsigned char code);
 
