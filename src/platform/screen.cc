@@ -61,19 +61,21 @@ void record_drawn(int x, int y, unsigned char code) {
 }
 
 // The entries of the cells in rows top..bottom, columns left..right move
-// with their pixels by `by` rows; those that leave the rows go.
+// with their pixels one row up (by -1) or down (by 1); the freed row has none.
 void move_drawn(int top, int left, int bottom, int right, int by) {
-  static DrawnCell moved[drawn_rows][drawn_columns];
-  for (int r = top; r <= bottom; ++r)
+  auto move_row = [&](int to, int from) {
     for (int c = left; c <= right; ++c) {
-      moved[r][c] = DrawnCell{};
-      const int from = r - by;
-      if (from < top || from > bottom) continue;
-      moved[r][c] = drawn[from][c];
-      for (int i = 0; i < moved[r][c].count; ++i) moved[r][c].chars[i].y = static_cast<int16_t>(moved[r][c].chars[i].y + 16 * by);
+      DrawnCell& cell = drawn[to][c];
+      cell = drawn[from][c];
+      for (int i = 0; i < cell.count; ++i) cell.chars[i].y = static_cast<int16_t>(cell.chars[i].y + 16 * by);
     }
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) drawn[r][c] = moved[r][c];
+  };
+  if (by < 0)
+    for (int r = top; r < bottom; ++r) move_row(r, r + 1);
+  else
+    for (int r = bottom; r > top; --r) move_row(r, r - 1);
+  const int freed = by < 0 ? bottom : top;
+  for (int c = left; c <= right; ++c) drawn[freed][c].count = 0;
 }
 
 }  // namespace

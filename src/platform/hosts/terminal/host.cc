@@ -309,7 +309,10 @@ class TerminalHost final : public Host {
   }
 
   bool take_mouse(const TerminalInput& in) {
-    if (in.button & 64) return true;  // the wheel: no such thing on this mouse
+    if (in.button & 64) {  // the wheel: 64 turned up, 65 down
+      if (!in.release && (in.button & 3) < 2) push_wheel(in.button & 1 ? 1 : -1);
+      return true;
+    }
     const int button = in.button & 3;
     const int bit = button == 0 ? 1 : button == 2 ? 2 : 0;
     int buttons = held_buttons_;
