@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vellux::platform {
 
@@ -38,7 +39,13 @@ constexpr int drawn_columns = screen_width / 8, drawn_rows = screen_height / 16;
 DrawnCell drawn[drawn_rows][drawn_columns];
 uint32_t drawn_order = 0;
 
+struct Area {
+  int x1, y1, x2, y2;
+};
+std::vector<Area> open_areas;  // saved, not yet restored; the newest last
+
 void forget_drawn() {
+  open_areas.clear();
   for (auto& row : drawn)
     for (DrawnCell& c : row) c.count = 0;
 }
@@ -236,6 +243,16 @@ void clear_screen(int colour) {
   changed();
 }
 
+bool open_area(int& x1, int& y1, int& x2, int& y2) {
+  if (open_areas.empty()) return false;
+  const Area& a = open_areas.back();
+  x1 = a.x1;
+  y1 = a.y1;
+  x2 = a.x2;
+  y2 = a.y2;
+  return true;
+}
+
 // Layout: x, y, width, height as 16-bit numbers, then the pixels row by row.
 // Pixels outside the screen are kept as 0 and are not written back.
 std::string save_rect(int x1, int y1, int x2, int y2) {
@@ -247,6 +264,8 @@ std::string save_rect(int x1, int y1, int x2, int y2) {
     image[at] = static_cast<char>(v & 255);
     image[at + 1] = static_cast<char>((v >> 8) & 255);
   };
+  open_areas.push_back({x1, y1, x2, y2});
+  if (open_areas.size() > 16) open_areas.erase(open_areas.begin());
   put16(0, x1);
   put16(2, y1);
   put16(4, w);
@@ -265,6 +284,15 @@ void restore_rect(int x, int y, const std::string& image) {
   };
   int w = get16(4), h = get16(6);
   if (w <= 0 || h <= 0 || image.size() < 8 + static_cast<size_t>(w) * h) return;
+  // The area of the saved picture is open no more, nor any opened on it since.
+  const int sx = get16(0), sy = get16(2);
+  for (size_t i = open_areas.size(); i-- > 0;) {
+    const Area& a = open_areas[i];
+    if (a.x1 == sx && a.y1 == sy && a.x2 - a.x1 + 1 == w && a.y2 - a.y1 + 1 == h) {
+      open_areas.resize(i);
+      break;
+    }
+  }
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
       int px = x + c, py = y + r;

@@ -87,6 +87,10 @@ void clear_screen(int colour);
 std::string save_rect(int x1, int y1, int x2, int y2);
 void restore_rect(int x, int y, const std::string& image);
 
+// The rectangles saved and not yet restored: what a box, a menu or a dialog
+// covers while it is open. The newest, false when none is.
+bool open_area(int& x1, int& y1, int& x2, int& y2);
+
 // BIOS scroll (functions 06h and 07h) in the graphics mode: rows and columns
 // counted from 0, cells of 8 x 16 pixels; the freed cells take `fill`.
 void bios_scroll_up(int top, int left, int bottom, int right, int fill);

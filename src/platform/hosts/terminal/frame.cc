@@ -45,7 +45,13 @@ Palette dac_palette() {
   return p;
 }
 
-void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::string& out) {
+void FrameWriter::write(const TerminalCell* cells, int width, int height, const Palette& palette, std::string& out) {
+  if (width != width_ || height != height_) {
+    width_ = width;
+    height_ = height;
+    shown_.assign(static_cast<size_t>(width) * height, Shown{});
+    valid_ = false;
+  }
   int& cursor_row = cursor_row_;
   int& cursor_column = cursor_column_;
   bool& state_known = state_known_;
@@ -96,21 +102,21 @@ void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::stri
     return s.fg == any_colour || (s.fg == state.fg && s.bold == state.bold);
   };
 
-  for (int row = 0; row < cell_rows; ++row)
-    for (int column = 0; column < cell_columns; ++column) {
-      const int i = row * cell_columns + column;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      const int i = row * width + column;
       const Shown want = shown_of(cells[i]);
-      if (valid_ && shown_[i] == want) continue;
+      if (valid_ && shown_[static_cast<size_t>(i)] == want) continue;
       if (row != cursor_row || column != cursor_column) {
         const int gap = cursor_column < 0 ? 0 : column - cursor_column;
         bool rewrite = row == cursor_row && gap > 0 && gap <= 4;
         for (int k = cursor_column; rewrite && k < column; ++k) {
-          const Shown& s = shown_[row * cell_columns + k];
+          const Shown& s = shown_[static_cast<size_t>(row * width + k)];
           rewrite = s.ch < 0x7F && same_look(s);
         }
         if (rewrite) {
           // Cheaper to write the unchanged cells between again than to move.
-          for (int k = cursor_column; k < column; ++k) out += static_cast<char>(shown_[row * cell_columns + k].ch);
+          for (int k = cursor_column; k < column; ++k) out += static_cast<char>(shown_[static_cast<size_t>(row * width + k)].ch);
         } else if (row == cursor_row && gap > 0) {
           out += "\x1b[";
           append_number(out, static_cast<unsigned>(gap));
@@ -125,9 +131,9 @@ void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::stri
       }
       if (!same_look(want)) set_state(want);
       append_utf8(out, want.ch);
-      shown_[i] = want;
+      shown_[static_cast<size_t>(i)] = want;
       cursor_row = row;
-      cursor_column = surely_narrow(want.ch) && column + 1 < cell_columns ? column + 1 : -1;
+      cursor_column = surely_narrow(want.ch) && column + 1 < width ? column + 1 : -1;
     }
   valid_ = true;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/hosts/terminal/picture.hh"
 
@@ -18,8 +19,12 @@ Palette dac_palette();
 
 class FrameWriter {
  public:
-  // Appends to `out` what turns the terminal's picture into `cells`.
-  void write(const CellGrid& cells, const Palette& palette, std::string& out);
+  // Appends to `out` what turns the terminal's picture into `cells`, a
+  // terminal of width x height cells row by row.
+  void write(const TerminalCell* cells, int width, int height, const Palette& palette, std::string& out);
+  void write(const CellGrid& cells, const Palette& palette, std::string& out) {
+    write(cells.data(), cell_columns, cell_rows, palette, out);
+  }
   // The terminal was cleared or its contents are unknown: the next frame
   // sends every cell.
   void invalidate() {
@@ -35,7 +40,8 @@ class FrameWriter {
     bool bold = false, underline = false;
     bool operator==(const Shown&) const = default;
   };
-  std::array<Shown, cell_columns * cell_rows> shown_;
+  std::vector<Shown> shown_;
+  int width_ = 0, height_ = 0;
   bool valid_ = false;
   // The terminal's cursor and drawing state as far as they are known.
   int cursor_row_ = -1, cursor_column_ = -1;
