@@ -243,6 +243,20 @@ void clear_screen(int colour) {
   changed();
 }
 
+namespace {
+int cursor_x = 0, cursor_y = 32;
+}  // namespace
+
+void set_text_cursor(int x, int y) {
+  cursor_x = std::clamp(x, 0, screen_width - 1);
+  cursor_y = std::clamp(y, 0, screen_height - 1);
+}
+
+void text_cursor(int& x, int& y) {
+  x = cursor_x;
+  y = cursor_y;
+}
+
 bool open_area(int& x1, int& y1, int& x2, int& y2) {
   if (open_areas.empty()) return false;
   const Area& a = open_areas.back();

@@ -91,6 +91,11 @@ void restore_rect(int x, int y, const std::string& image);
 // covers while it is open. The newest, false when none is.
 bool open_area(int& x1, int& y1, int& x2, int& y2);
 
+// Where the text cursor was last drawn (its top left pixel), for a host that
+// shows only the part of the screen around it.
+void set_text_cursor(int x, int y);
+void text_cursor(int& x, int& y);
+
 // BIOS scroll (functions 06h and 07h) in the graphics mode: rows and columns
 // counted from 0, cells of 8 x 16 pixels; the freed cells take `fill`.
 void bios_scroll_up(int top, int left, int bottom, int right, int fill);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/codepage.hh"
-#include "platform/console.hh"
 #include "platform/hosts.hh"
 #include "platform/hosts/terminal/frame.hh"
 #include "platform/hosts/terminal/host.hh"
@@ -109,8 +108,10 @@ class TerminalHost final : public Host {
       in.open_top = std::max(y1, 0) / 16;
       in.open_bottom = std::min(y2, screen_height - 1) / 16;
     }
-    in.cursor_row = std::clamp(console_row() - 1, 0, cell_rows - 1);
-    in.cursor_column = std::clamp(console_column() - 1, 0, cell_columns - 1);
+    int cursor_x, cursor_y;
+    text_cursor(cursor_x, cursor_y);
+    in.cursor_row = std::clamp(cursor_y / 16, 0, cell_rows - 1);
+    in.cursor_column = std::clamp(cursor_x / 8, 0, cell_columns - 1);
     TerminalView view;
     view.plan(in);
     if (!(view == view_)) {
