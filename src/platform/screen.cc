@@ -1,6 +1,8 @@
 #include "platform/screen.hh"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -176,6 +178,30 @@ void draw_text(int x, int y_bottom, std::string_view text) {
     // Text drawn in exclusive-or is no clean glyph: the pixels alone show it.
     if (state.mode == WriteMode::replace) record_drawn(x, top, c);
     const unsigned char* g = glyph(h, c);
+    if (state.mode == WriteMode::replace && x >= 0 && x + 8 <= screen_width && top >= 0 &&
+        top + h <= screen_height) {
+      // Whole glyph on the screen: eight pixels a row at once.
+      static const auto masks = [] {
+        std::array<uint64_t, 256> m{};
+        for (int bits = 0; bits < 256; ++bits) {
+          uint8_t bytes[8];  // in pixel order, whatever the machine's byte order
+          for (int b = 0; b < 8; ++b) bytes[b] = bits & (0x80 >> b) ? 0xFF : 0;
+          std::memcpy(&m[static_cast<size_t>(bits)], bytes, 8);
+        }
+        return m;
+      }();
+      const uint64_t fg = uint64_t{0x0101010101010101} * static_cast<uint64_t>(state.fg & 15);
+      const uint64_t bg = uint64_t{0x0101010101010101} * static_cast<uint64_t>(state.bg & 15);
+      for (int r = 0; r < h; ++r) {
+        unsigned bits = g[r];
+        if (state.bold) bits |= bits >> 1;
+        const uint64_t m = masks[bits & 255];
+        const uint64_t row = (fg & m) | (bg & ~m);
+        std::memcpy(&screen.pixels[top + r][x], &row, 8);
+      }
+      x += 8;
+      continue;
+    }
     for (int r = 0; r < h; ++r) {
       int y = top + r;
       if (y < 0 || y >= screen_height) continue;

@@ -45,6 +45,30 @@ Palette dac_palette() {
   return p;
 }
 
+int terminal_colour(int index) {
+  static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // VGA blue is ANSI 4, red 1 ...
+  return ansi[index & 7] | (index & 8);
+}
+
+std::string palette_sequence(const Palette& palette, const Palette* shown) {
+  std::string out;
+  static constexpr char hex[] = "0123456789abcdef";
+  for (int i = 0; i < 16; ++i) {
+    if (shown && (*shown)[i] == palette[i]) continue;
+    out += out.empty() ? "\x1b]4;" : ";";
+    append_number(out, static_cast<unsigned>(terminal_colour(i)));
+    out += ";rgb:";
+    for (int shift : {16, 8, 0}) {
+      const unsigned v = palette[i] >> shift & 255;
+      out += hex[v >> 4];
+      out += hex[v & 15];
+      if (shift) out += '/';
+    }
+  }
+  if (!out.empty()) out += "\x1b\\";
+  return out;
+}
+
 void FrameWriter::write(const TerminalCell* cells, int width, int height, const Palette& palette, std::string& out) {
   if (width != width_ || height != height_) {
     width_ = width;
@@ -58,9 +82,11 @@ void FrameWriter::write(const TerminalCell* cells, int width, int height, const 
   Shown& state = state_;
   // A blank shows no ink: its foreground and boldness are whatever the
   // terminal has at hand.
+  // In palette mode a colour is kept as its palette index.
+  auto colour = [&](uint8_t index) { return use_palette_ ? static_cast<uint32_t>(index & 15) : palette[index & 15]; };
   auto shown_of = [&](const TerminalCell& c) {
-    if (c.ch == U' ' && !c.underline) return Shown{c.ch, any_colour, palette[c.bg & 15], false, false};
-    return Shown{c.ch, palette[c.fg & 15], palette[c.bg & 15], c.bold, c.underline};
+    if (c.ch == U' ' && !c.underline) return Shown{c.ch, any_colour, colour(c.bg), false, false};
+    return Shown{c.ch, colour(c.fg), colour(c.bg), c.bold, c.underline};
   };
   auto set_state = [&](const Shown& want) {
     std::string codes;
@@ -79,16 +105,19 @@ void FrameWriter::write(const TerminalCell* cells, int width, int height, const 
       if (bold != state.bold) add(bold ? "1" : "22");
       if (want.underline != state.underline) add(want.underline ? "4" : "24");
     }
-    if (!state_known || fg != state.fg) {
-      add("38;2");
-      codes += ';';
-      append_rgb(codes, fg);
-    }
-    if (!state_known || want.bg != state.bg) {
-      add("48;2");
-      codes += ';';
-      append_rgb(codes, want.bg);
-    }
+    auto add_colour = [&](uint32_t c, bool background) {
+      if (!use_palette_) {
+        add(background ? "48;2" : "38;2");
+        codes += ';';
+        append_rgb(codes, c);
+        return;
+      }
+      const int t = terminal_colour(static_cast<int>(c));
+      if (!codes.empty()) codes += ';';
+      append_number(codes, static_cast<unsigned>((t < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (t & 7)));
+    };
+    if (!state_known || fg != state.fg) add_colour(fg, false);
+    if (!state_known || want.bg != state.bg) add_colour(want.bg, true);
     if (!codes.empty()) {
       out += "\x1b[";
       out += codes;

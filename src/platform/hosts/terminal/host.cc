@@ -40,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto escape_timeout = std::chrono::milliseconds(50);
 // The shortest time between two frames: a display's refresh.
 constexpr auto frame_interval = std::chrono::microseconds(16667);
+constexpr auto bell_interval = std::chrono::milliseconds(200);
 
 class TerminalHost final : public Host {
  public:
@@ -56,6 +57,8 @@ class TerminalHost final : public Host {
     if (!linux_console_) {
       std::string queries = "\x1b[?u\x1b[?1016$p";
       if (!cell_width_) queries += "\x1b[16t";
+      // The 16 colours of its palette, to be set to the DAC's and put back.
+      for (int i = 0; i < 16; ++i) queries += "\x1b]4;" + std::to_string(i) + ";?\x1b\\";
       send(queries + "\x1b[c");
     }
   }
@@ -124,16 +127,33 @@ class TerminalHost final : public Host {
       clear_ = false;
     }
     view_.compose(*cells, composed_);
+    const Palette palette = dac_palette();
+    if (palette_known_ == 0xFFFF && (!palette_shown_ || *palette_shown_ != palette)) {
+      frame += palette_sequence(palette, palette_shown_ ? &*palette_shown_ : nullptr);
+      palette_shown_ = palette;
+    }
     std::string changes;
-    writer_.write(composed_.data(), view_.columns(), view_.rows(), dac_palette(), changes);
+    writer_.write(composed_.data(), view_.columns(), view_.rows(), palette, changes);
     if (!changes.empty()) frame += "\x1b[?2026h" + changes + "\x1b[?2026l";
     send(frame);
   }
 
-  void bell() override { send("\a"); }
+  // The terminal's bell, at most a few a second: a paste that rings the
+  // margin bell on every line makes no din.
+  void bell() override {
+    const auto now = Clock::now();
+    if (now - last_bell_ < bell_interval) return;
+    last_bell_ = now;
+    send("\a");
+  }
 
+  // The terminal has no speaker: the bell, and the tone's time waited but
+  // for keys that have come already (a paste, typing ahead), which do not
+  // wait for it.
   void tone(int, int ticks) override {
     bell();
+    take_input(0, ReadKind::key);
+    if (keys_waiting() || input_pending()) return;
     wait_ticks(ticks);
   }
 
@@ -141,8 +161,12 @@ class TerminalHost final : public Host {
     if (screen.generation != shown_generation_) present();
     const auto end = Clock::now() + std::chrono::milliseconds(ticks_to_ms(ticks));
     for (auto now = Clock::now(); now < end && !termination_signal(); now = Clock::now()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
-      take_input(static_cast<int>(std::max<long long>(left, 1)), ReadKind::key);
+      const int left = static_cast<int>(std::max<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count(), 1));
+      // A key waiting for the editor: nothing more can be taken in, only
+      // the time goes by.
+      if (keys_waiting()) ::poll(nullptr, 0, std::min(left, 10));
+      else take_input(left, ReadKind::key);
       take_signals();
     }
   }
@@ -163,6 +187,7 @@ class TerminalHost final : public Host {
 
   void resume() override {
     tty_enter(modes_);
+    palette_shown_.reset();
     read_size();
     clear_ = true;
     present();
@@ -230,6 +255,7 @@ class TerminalHost final : public Host {
   void take_signals() {
     if (tty_take_continue()) {
       tty_enter(modes_);
+      palette_shown_.reset();
       clear_ = true;
     }
     if (tty_take_resize()) read_size();
@@ -322,6 +348,22 @@ class TerminalHost final : public Host {
         }
         use_pixels_if_possible();
         return true;
+      case TerminalInput::palette_colour:
+        // The terminal's own colours, kept to be put back; once all 16 are
+        // known it takes the DAC's.
+        if (in.code >= 0 && in.code < 16 && !(palette_known_ >> in.code & 1)) {
+          palette_known_ |= 1u << in.code;
+          terminal_palette_[static_cast<size_t>(in.code)] = static_cast<uint32_t>(in.value);
+          if (palette_known_ == 0xFFFF) {
+            Palette restore;  // by the palette index that stands for each entry
+            for (int i = 0; i < 16; ++i) restore[static_cast<size_t>(i)] = terminal_palette_[static_cast<size_t>(terminal_colour(i))];
+            tty_set_palette_restore(palette_sequence(restore, nullptr));
+            writer_.use_palette(true);
+            palette_shown_.reset();
+            clear_ = true;
+          }
+        }
+        return true;
       case TerminalInput::attributes:
       case TerminalInput::ignored: return true;
     }
@@ -395,6 +437,10 @@ class TerminalHost final : public Host {
   TerminalView view_;
   std::vector<TerminalCell> composed_;
   Clock::time_point last_frame_{};
+  Clock::time_point last_bell_{};
+  unsigned palette_known_ = 0;        // the entries of the terminal's palette it has told
+  Palette terminal_palette_{};        // by its own entry numbers
+  std::optional<Palette> palette_shown_;  // what its entries were set to
   std::optional<Clock::time_point> partial_since_;
   CellPicture picture_;
   CellGrid text_cells_;

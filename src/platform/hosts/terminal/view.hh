@@ -21,6 +21,7 @@ struct ViewInput {
 
 class TerminalView {
  public:
+  TerminalView() { plan(ViewInput{}); }
   // Works out which cell of the picture each terminal cell shows.
   void plan(const ViewInput& in);
   bool operator==(const TerminalView&) const = default;
