@@ -41,6 +41,7 @@ constexpr auto escape_timeout = std::chrono::milliseconds(50);
 // The shortest time between two frames: a display's refresh.
 constexpr auto frame_interval = std::chrono::microseconds(16667);
 constexpr auto bell_interval = std::chrono::milliseconds(200);
+constexpr size_t small_frame = 256;  // bytes
 
 class TerminalHost final : public Host {
  public:
@@ -134,7 +135,10 @@ class TerminalHost final : public Host {
     }
     std::string changes;
     writer_.write(composed_.data(), view_.columns(), view_.rows(), palette, changes);
-    if (!changes.empty()) frame += "\x1b[?2026h" + changes + "\x1b[?2026l";
+    // A frame of many changes is shown at once (synchronised output); a few
+    // cells (a typed character, a cursor move) go without the 16 bytes.
+    if (changes.size() > small_frame) frame += "\x1b[?2026h" + changes + "\x1b[?2026l";
+    else frame += changes;
     send(frame);
   }
 
