@@ -10,6 +10,8 @@ MenuHandler menu_handler = nullptr;
 MouseHandler mouse_handler = nullptr;
 MouseReading event_reading;
 const MenuBarHooks* menu_bar = nullptr;
+constexpr int wheel_lines = 3;
+constexpr int wheel_up_y = 20, wheel_down_y = 479;  // the top and bottom rows of the text
 }  // namespace
 
 void set_event_handlers(KeyHandler on_key, MenuHandler on_menu, MouseHandler on_mouse) {
@@ -31,6 +33,13 @@ void poll_event() {
     return;
   }
   MouseReading m = read_mouse();
+  if (const int notch = take_wheel_notch()) {
+    // A notch of the wheel scrolls three lines, as Shift with a button on
+    // the top or bottom rows of the text scrolls one.
+    event_reading = {m.x, notch < 0 ? wheel_up_y : wheel_down_y, 1, flag_left_shift};
+    for (int i = 0; i < wheel_lines && mouse_handler; ++i) mouse_handler();
+    return;
+  }
   if (!m.buttons) return;
   if (menu_bar) {
     int title = menu_bar->title_at(m.x, m.y);

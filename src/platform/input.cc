@@ -17,6 +17,7 @@ MouseReading mouse;
 bool mouse_seen = false;
 int shift = 0;
 bool insert_on = false;
+int wheel = 0;  // notches not yet taken, negative up
 
 }  // namespace
 
@@ -66,6 +67,17 @@ void set_mouse(const MouseReading& reading) {
   mouse_seen = false;
 }
 
+int take_wheel_notch() {
+  if (!wheel) return 0;
+  const int step = wheel < 0 ? -1 : 1;
+  wheel -= step;
+  return step;
+}
+
+// Kept within a few screens' worth, so that a spun wheel does not scroll on
+// long after it has stopped.
+void push_wheel(int notches) { wheel = std::clamp(wheel + notches, -30, 30); }
+
 void set_shift_flags(int flags) { shift = flags & ~flag_insert; }
 bool keys_waiting() { return !keys.empty(); }
 
@@ -90,6 +102,7 @@ void reset_input() {
   mouse_seen = false;
   shift = 0;
   insert_on = false;
+  wheel = 0;
 }
 
 }  // namespace vellux::platform

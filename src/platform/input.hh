@@ -26,5 +26,8 @@ MouseReading read_mouse();
 MouseReading mouse_state();  // the mouse as last set, without counting as a read
 int shift_flags();
 bool insert_lock();
+// The mouse wheel: the next notch turned, -1 away from the user (up), 1
+// towards (down), 0 when none is waiting.
+int take_wheel_notch();
 
 }  // namespace vellux::platform

@@ -1,7 +1,10 @@
 #include "platform/screen.hh"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vellux::platform {
 
@@ -34,6 +37,56 @@ void plot(int x, int y, int colour) {
 
 void changed() { ++screen.generation; }
 
+constexpr int drawn_columns = screen_width / 8, drawn_rows = screen_height / 16;
+DrawnCell drawn[drawn_rows][drawn_columns];
+uint32_t drawn_order = 0;
+
+struct Area {
+  int x1, y1, x2, y2;
+};
+std::vector<Area> open_areas;  // saved, not yet restored; the newest last
+
+void forget_drawn() {
+  open_areas.clear();
+  for (auto& row : drawn)
+    for (DrawnCell& c : row) c.count = 0;
+}
+
+void record_drawn(int x, int y, unsigned char code) {
+  const int column = drawn_column(x), row = drawn_row(y, state.font);
+  if (column < 0 || row < 0 || column >= drawn_columns || row >= drawn_rows) return;
+  DrawnCell& cell = drawn[row][column];
+  const DrawnChar entry{static_cast<int16_t>(x), static_cast<int16_t>(y), code, static_cast<uint8_t>(state.fg),
+                        static_cast<uint8_t>(state.bg), static_cast<uint8_t>(state.font), state.bold,
+                        ++drawn_order};
+  // The same place drawn again replaces its entry; else the oldest goes.
+  int at = 0;
+  while (at < cell.count && (cell.chars[at].x != x || cell.chars[at].y != y || cell.chars[at].height != state.font))
+    ++at;
+  if (at == cell.count && cell.count < drawn_per_cell) ++cell.count;
+  if (at == cell.count) --at;
+  for (; at > 0; --at) cell.chars[at] = cell.chars[at - 1];
+  cell.chars[0] = entry;
+}
+
+// The entries of the cells in rows top..bottom, columns left..right move
+// with their pixels one row up (by -1) or down (by 1); the freed row has none.
+void move_drawn(int top, int left, int bottom, int right, int by) {
+  auto move_row = [&](int to, int from) {
+    for (int c = left; c <= right; ++c) {
+      DrawnCell& cell = drawn[to][c];
+      cell = drawn[from][c];
+      for (int i = 0; i < cell.count; ++i) cell.chars[i].y = static_cast<int16_t>(cell.chars[i].y + 16 * by);
+    }
+  };
+  if (by < 0)
+    for (int r = top; r < bottom; ++r) move_row(r, r + 1);
+  else
+    for (int r = bottom; r > top; --r) move_row(r, r - 1);
+  const int freed = by < 0 ? bottom : top;
+  for (int c = left; c <= right; ++c) drawn[freed][c].count = 0;
+}
+
 }  // namespace
 
 void dac_rgb8(int reg, uint8_t& r, uint8_t& g, uint8_t& b) {
@@ -51,10 +104,20 @@ void set_video_mode(int mode) {
   std::memset(screen.text_attrs, 7, sizeof screen.text_attrs);
   screen.cursor_row = -1;
   state = DrawState{};
+  forget_drawn();
   changed();
 }
 
 int video_mode() { return screen.mode; }
+
+int drawn_column(int x) { return (x + 4) >> 3; }
+int drawn_row(int y, int h) { return (y + h / 2) >> 4; }
+
+const DrawnCell& drawn_at(int column, int row) {
+  static const DrawnCell none;
+  if (column < 0 || row < 0 || column >= drawn_columns || row >= drawn_rows) return none;
+  return drawn[row][column];
+}
 
 void read_dac(int reg, int& r, int& g, int& b) {
   const Rgb6& c = screen.dac[reg & 15];
@@ -112,7 +175,33 @@ void draw_text(int x, int y_bottom, std::string_view text) {
   const int top = y_bottom - h + 1;
   for (unsigned char c : text) {
     if (x >= screen_width) break;
+    // Text drawn in exclusive-or is no clean glyph: the pixels alone show it.
+    if (state.mode == WriteMode::replace) record_drawn(x, top, c);
     const unsigned char* g = glyph(h, c);
+    if (state.mode == WriteMode::replace && x >= 0 && x + 8 <= screen_width && top >= 0 &&
+        top + h <= screen_height) {
+      // Whole glyph on the screen: eight pixels a row at once.
+      static const auto masks = [] {
+        std::array<uint64_t, 256> m{};
+        for (int bits = 0; bits < 256; ++bits) {
+          uint8_t bytes[8];  // in pixel order, whatever the machine's byte order
+          for (int b = 0; b < 8; ++b) bytes[b] = bits & (0x80 >> b) ? 0xFF : 0;
+          std::memcpy(&m[static_cast<size_t>(bits)], bytes, 8);
+        }
+        return m;
+      }();
+      const uint64_t fg = uint64_t{0x0101010101010101} * static_cast<uint64_t>(state.fg & 15);
+      const uint64_t bg = uint64_t{0x0101010101010101} * static_cast<uint64_t>(state.bg & 15);
+      for (int r = 0; r < h; ++r) {
+        unsigned bits = g[r];
+        if (state.bold) bits |= bits >> 1;
+        const uint64_t m = masks[bits & 255];
+        const uint64_t row = (fg & m) | (bg & ~m);
+        std::memcpy(&screen.pixels[top + r][x], &row, 8);
+      }
+      x += 8;
+      continue;
+    }
     for (int r = 0; r < h; ++r) {
       int y = top + r;
       if (y < 0 || y >= screen_height) continue;
@@ -176,7 +265,32 @@ int get_pixel(int x, int y) {
 
 void clear_screen(int colour) {
   std::memset(screen.pixels, colour & 15, sizeof screen.pixels);
+  forget_drawn();
   changed();
+}
+
+namespace {
+int cursor_x = 0, cursor_y = 32;
+}  // namespace
+
+void set_text_cursor(int x, int y) {
+  cursor_x = std::clamp(x, 0, screen_width - 1);
+  cursor_y = std::clamp(y, 0, screen_height - 1);
+}
+
+void text_cursor(int& x, int& y) {
+  x = cursor_x;
+  y = cursor_y;
+}
+
+bool open_area(int& x1, int& y1, int& x2, int& y2) {
+  if (open_areas.empty()) return false;
+  const Area& a = open_areas.back();
+  x1 = a.x1;
+  y1 = a.y1;
+  x2 = a.x2;
+  y2 = a.y2;
+  return true;
 }
 
 // Layout: x, y, width, height as 16-bit numbers, then the pixels row by row.
@@ -190,6 +304,8 @@ std::string save_rect(int x1, int y1, int x2, int y2) {
     image[at] = static_cast<char>(v & 255);
     image[at + 1] = static_cast<char>((v >> 8) & 255);
   };
+  open_areas.push_back({x1, y1, x2, y2});
+  if (open_areas.size() > 16) open_areas.erase(open_areas.begin());
   put16(0, x1);
   put16(2, y1);
   put16(4, w);
@@ -208,6 +324,15 @@ void restore_rect(int x, int y, const std::string& image) {
   };
   int w = get16(4), h = get16(6);
   if (w <= 0 || h <= 0 || image.size() < 8 + static_cast<size_t>(w) * h) return;
+  // The area of the saved picture is open no more, nor any opened on it since.
+  const int sx = get16(0), sy = get16(2);
+  for (size_t i = open_areas.size(); i-- > 0;) {
+    const Area& a = open_areas[i];
+    if (a.x1 == sx && a.y1 == sy && a.x2 - a.x1 + 1 == w && a.y2 - a.y1 + 1 == h) {
+      open_areas.resize(i);
+      break;
+    }
+  }
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
       int px = x + c, py = y + r;
@@ -227,6 +352,7 @@ void scroll_cells(int top, int left, int bottom, int right, int fill, bool up) {
   if (top > bottom || left > right) return;
   const int x0 = left * 8, width = (right - left + 1) * 8;
   const int y_top = top * 16, y_end = (bottom + 1) * 16;  // exclusive
+  move_drawn(top, left, bottom, right, up ? -1 : 1);
   if (up) {
     for (int y = y_top; y + 16 < y_end; ++y)
       std::memmove(&screen.pixels[y][x0], &screen.pixels[y + 16][x0], width);

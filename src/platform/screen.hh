@@ -87,10 +87,40 @@ void clear_screen(int colour);
 std::string save_rect(int x1, int y1, int x2, int y2);
 void restore_rect(int x, int y, const std::string& image);
 
+// The rectangles saved and not yet restored: what a box, a menu or a dialog
+// covers while it is open. The newest, false when none is.
+bool open_area(int& x1, int& y1, int& x2, int& y2);
+
+// Where the text cursor was last drawn (its top left pixel), for a host that
+// shows only the part of the screen around it.
+void set_text_cursor(int x, int y);
+void text_cursor(int& x, int& y);
+
 // BIOS scroll (functions 06h and 07h) in the graphics mode: rows and columns
 // counted from 0, cells of 8 x 16 pixels; the freed cells take `fill`.
 void bios_scroll_up(int top, int left, int bottom, int right, int fill);
 void bios_scroll_down(int top, int left, int bottom, int right, int fill);
+
+// What draw_text drew, kept beside the pixels: each character with its
+// place and colours, filed under the 8 x 16 cell nearest to it (the cell
+// that holds the glyph's middle, a half-cell x going right). A host that
+// shows cells reads it for the characters; the pixels since drawn over an
+// entry tell whether it still stands. The newest entry of a cell comes first.
+struct DrawnChar {
+  int16_t x = 0, y = 0;  // top left pixel
+  uint8_t code = 0, fg = 0, bg = 0, height = 16;
+  bool bold = false;
+  uint32_t order = 0;    // grows with every character drawn
+};
+constexpr int drawn_per_cell = 4;
+struct DrawnCell {
+  DrawnChar chars[drawn_per_cell];
+  uint8_t count = 0;
+};
+const DrawnCell& drawn_at(int column, int row);
+// The cell that a glyph of height h at (x, y) is filed under.
+int drawn_column(int x);
+int drawn_row(int y, int h);
 
 // Glyphs of the code page 437 fonts, one byte a pixel row, bit 7 leftmost.
 const unsigned char* glyph(int height, unsigned char code);

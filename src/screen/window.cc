@@ -103,6 +103,7 @@ void redraw_cursor_line() { draw_line_on_row(cur_line, cur_row); }
 void toggle_cursor() {
   const int x = (cur_col - 1) * char_width;
   const int y = (cur_row - 1) * char_height;
+  platform::set_text_cursor(x, y);
   const int saved_fg = platform::foreground();
   platform::set_foreground(colour_dark_grey);
   platform::set_write_mode(platform::WriteMode::exclusive_or);

@@ -4,6 +4,7 @@
 
 #include "blocks/blocks.hh"
 #include "platform/events.hh"
+#include "platform/input_feed.hh"
 #include "screen/mouse.hh"
 #include "screen/status.hh"
 #include "support/test_support.hh"
@@ -131,6 +132,26 @@ TEST_F(Mouse, ModifiersScrollFromTheTopAndBottomRows) {
   run_mouse("click 100 470 right alt\n");
   EXPECT_EQ(cur_line, 9);
   EXPECT_EQ(cur_row, 4);
+}
+
+TEST_F(Mouse, AWheelNotchScrollsThreeLinesAsTheModifiedRowsDo) {
+  long_text(40);
+  cur_line = 20;
+  cur_row = 10;
+  platform::push_wheel(-1);  // one notch up
+  run_mouse("wait 1\nwait 1\nwait 1\n");
+  EXPECT_EQ(cur_line, 17);  // as three presses with Shift on the top row
+  EXPECT_EQ(cur_row, 7);
+  platform::push_wheel(2);  // two down
+  run_mouse("wait 1\nwait 1\nwait 1\n");
+  EXPECT_EQ(cur_line, 23);
+  EXPECT_FALSE(block_marked);
+  // A notch at the top of the text goes no higher than line 1.
+  cur_line = 2;
+  cur_row = 3;
+  platform::push_wheel(-1);
+  run_mouse("wait 1\nwait 1\nwait 1\n");
+  EXPECT_EQ(cur_line, 1);
 }
 
 }  // namespace

@@ -135,6 +135,30 @@ TEST(TerminalFrame, AnUnchangedScreenSendsNothingAndOneChangeOnlyThatCell) {
   EXPECT_EQ(coloured, "\x1b[1;1H\x1b[38;2;255;255;255mA");
 }
 
+TEST(TerminalFrame, WithThePaletteColoursAreItsEntries) {
+  Palette palette = standard_palette();
+  CellGrid cells;
+  for (TerminalCell& c : cells) c = {U' ', 0, 1};
+  FrameWriter writer;
+  writer.use_palette(true);
+  std::string first;
+  writer.write(cells, palette, first);
+  EXPECT_EQ(first.find("38;2"), std::string::npos);
+  EXPECT_NE(first.find("\x1b[0;30;44m"), std::string::npos);  // blue paper is ANSI 4
+  cells[0] = {U'A', 14, 4};  // yellow on red: bright ANSI 3 on ANSI 1
+  std::string one;
+  writer.write(cells, palette, one);
+  EXPECT_EQ(one, "\x1b[1;1H\x1b[93;41mA");
+  // A DAC change sends no cells: the terminal's entry changes.
+  palette[4] = 0x123456;
+  std::string none;
+  writer.write(cells, palette, none);
+  EXPECT_EQ(none, "");
+  const Palette before = standard_palette();
+  EXPECT_EQ(palette_sequence(palette, &before), "\x1b]4;1;rgb:12/34/56\x1b\\");
+  EXPECT_EQ(palette_sequence(before, nullptr).substr(0, 24), "\x1b]4;0;rgb:00/00/00;4;rgb");
+}
+
 TEST(TerminalFrame, WhatIsSentRebuildsTheCells) {
   const Palette palette = standard_palette();
   std::mt19937 random(3);

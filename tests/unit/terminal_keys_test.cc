@@ -190,5 +190,38 @@ TEST(TerminalKeys, AnswersToTheQueries) {
   EXPECT_EQ(d.length, 9u);
 }
 
+TEST(TerminalKeys, PaletteAnswersAndOtherOperatingSystemCommands) {
+  struct Row {
+    const char* bytes;
+    int index, rgb;
+  } rows[] = {
+      {"\x1b]4;1;rgb:cdcd/0000/0000\x1b\\", 1, 0xCD0000},  // four digits, ST
+      {"\x1b]4;12;rgb:ff/55/55\a", 12, 0xFF5555},          // two digits, BEL
+      {"\x1b]4;3;rgb:f/8/0\a", 3, 0xFF8800},               // one digit
+  };
+  for (const Row& r : rows) {
+    const std::string bytes = r.bytes;
+    Decoded d = decode_terminal_input(bytes + "x", DecodeOptions{});
+    ASSERT_EQ(d.status, DecodeStatus::complete) << bytes;
+    EXPECT_EQ(d.length, bytes.size()) << bytes;
+    EXPECT_EQ(d.input.kind, TerminalInput::palette_colour) << bytes;
+    EXPECT_EQ(d.input.code, r.index) << bytes;
+    EXPECT_EQ(d.input.value, r.rgb) << bytes;
+    // Cut anywhere, it waits for the rest.
+    for (size_t n = 2; n < bytes.size(); ++n)
+      EXPECT_EQ(decode_terminal_input(bytes.substr(0, n), DecodeOptions{}).status, DecodeStatus::partial) << n;
+  }
+  // Another command's answer means nothing, and is no key.
+  Decoded d = decode_terminal_input("\x1b]10;rgb:ffff/ffff/ffff\x1b\\", DecodeOptions{});
+  EXPECT_EQ(d.input.kind, TerminalInput::ignored);
+  EXPECT_EQ(d.length, 25u);
+  // Alt+] typed alone is still that key once nothing more comes.
+  DecodeOptions at_end;
+  at_end.at_end = true;
+  d = decode_terminal_input("\x1b]", at_end);
+  EXPECT_EQ(d.input.kind, TerminalInput::key);
+  EXPECT_EQ(d.length, 2u);
+}
+
 }  // namespace
 }  // namespace vellux::platform

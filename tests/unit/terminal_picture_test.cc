@@ -126,7 +126,8 @@ TEST_F(TerminalPicture, TheCursorShows) {
   EXPECT_EQ(cell(1, 2).ch, U'b');
   EXPECT_TRUE(cell(1, 2).underline);
   EXPECT_EQ(cell(1, 2).fg, 0);
-  EXPECT_EQ(cell(2, 2).ch, U'\u2581');  // lower one-eighth block
+  EXPECT_EQ(cell(2, 2).ch, U' ');  // an underlined blank
+  EXPECT_TRUE(cell(2, 2).underline);
   EXPECT_EQ(cell(2, 2).fg, 0);
   EXPECT_EQ(cell(2, 2).bg, 8);
 
@@ -141,18 +142,20 @@ TEST_F(TerminalPicture, TheCursorShows) {
   EXPECT_TRUE(cell(0, 3).underline);
 }
 
-TEST_F(TerminalPicture, OtherCellsShowColoursAndBlockElements) {
+TEST_F(TerminalPicture, OtherCellsAreWholeCellsOfTheColourThatCoversMost) {
   set_foreground(4);
-  fill_rect(0, 0, 3, 15);  // left half
+  fill_rect(0, 0, 3, 15);    // left half
   fill_rect(8, 24, 15, 31);  // lower half of (1, 1)
-  fill_rect(16, 0, 19, 7);  // upper left quadrant
   fill_rect(24, 4, 31, 15);  // lower three quarters
-  fill_rect(32, 0, 37, 14);  // almost all of the cell
-  EXPECT_TRUE(shows(0, 0, U'\u258C', 4, 0));
-  EXPECT_TRUE(shows(1, 1, U'\u2584', 4, 0));
-  EXPECT_TRUE(shows(2, 0, U'\u2598', 4, 0));
-  EXPECT_TRUE(shows(3, 0, U'\u2586', 4, 0));
-  EXPECT_TRUE(shows(4, 0, U'\u258A', 4, 0));  // left three quarters
+  fill_rect(0, 64, 639, 66);  // the lower strip of a bar over a row
+  for (int c : {0, 3}) {
+    EXPECT_EQ(cell(c, 0).ch, U' ') << c;
+    EXPECT_EQ(cell(c, 0).bg, c == 3 ? 4 : 0) << c;
+  }
+  for (int c = 0; c < cell_columns; ++c) {
+    EXPECT_EQ(cell(c, 4).ch, U' ') << c;
+    EXPECT_EQ(cell(c, 4).bg, 0) << c;
+  }
   // Noise without a shape: the colour that covers most.
   for (int y = 48; y < 64; ++y)
     for (int x = 0; x < 8; ++x) put_pixel(x, y, (x * 7 + y * 3) % 5 == 0 ? 12 : 2);
@@ -174,8 +177,91 @@ TEST_F(TerminalPicture, ThinLinesAreBoxDrawing) {
   EXPECT_EQ(cell(0, 0).bg, 8);
   EXPECT_EQ(cell(1, 1).ch, U'\u2502');
   EXPECT_EQ(cell(2, 2).ch, U'\u250C');
-  EXPECT_EQ(cell(4, 0).ch, U'\u2594');
+  EXPECT_EQ(cell(4, 0).ch, U'\u2500');
   EXPECT_EQ(cell(5, 0).ch, U'\u2508');
+  // A raised edge: a lit line along the top pixel row of a filled area, and
+  // a shaded one along its bottom, show nothing.
+  set_foreground(7);
+  fill_rect(0, 64, 79, 79);
+  set_foreground(15);
+  draw_line(0, 64, 79, 64);
+  set_foreground(0);
+  draw_line(0, 79, 79, 79);
+  for (int c = 0; c < 10; ++c) {
+    EXPECT_EQ(cell(c, 4).ch, U' ') << c;
+    EXPECT_EQ(cell(c, 4).bg, 7) << c;
+  }
+  // A frame's corner in two colours: lit top, shaded side.
+  set_foreground(7);
+  fill_rect(100, 100, 200, 200);
+  set_foreground(15);
+  draw_line(100, 120, 150, 120);
+  set_foreground(0);
+  draw_line(150, 120, 150, 170);
+  EXPECT_EQ(cell(18, 7).ch, U'\u2510');
+  EXPECT_EQ(cell(18, 8).ch, U'\u2502');
+}
+
+TEST_F(TerminalPicture, AHotLetterIsUnderlinedAndTheLineOverItsCellsIsNoGlyph) {
+  clear_screen(8);
+  set_colours(14, 1);
+  // A menu item off the grid: its cells 6 pixels lower, 6 to the right.
+  fill_rect(6, 22, 100, 37);
+  draw_text(14, 37, "<R>ead");
+  draw_line(22, 37, 29, 37);  // under the R
+  EXPECT_EQ(text(1, 2, 6), "<R>ead");
+  for (int c = 2; c < 8; ++c) {
+    EXPECT_EQ(cell(c, 1).underline, c == 3) << c;
+    EXPECT_EQ(cell(c, 1).fg, 14) << c;
+    EXPECT_EQ(cell(c, 1).bg, 1) << c;
+  }
+  for (int c = 0; c < 14; ++c) EXPECT_EQ(cell(c, 2).ch, U' ') << c;
+}
+
+TEST_F(TerminalPicture, TextOnAHighlightBarCoversWholeCells) {
+  clear_screen(8);
+  set_foreground(3);
+  fill_rect(0, 20, 159, 120);  // a menu
+  set_foreground(7);
+  fill_rect(4, 54, 155, 69);   // the bar, over two rows of cells
+  set_colours(0, 7);
+  draw_text(12, 69, "Copy");
+  set_colours(15, 3);
+  draw_text(12, 85, "Paste");
+  EXPECT_EQ(text(3, 1, 5), " Copy");
+  EXPECT_EQ(text(4, 1, 6), " Paste");
+  for (int c = 1; c < 19; ++c) {
+    EXPECT_EQ(cell(c, 3).bg, 7) << c;  // the bar's row, beyond its text too
+    EXPECT_EQ(cell(c, 4).bg, 3) << c;
+    EXPECT_EQ(cell(c, 2).bg, 3) << c;
+  }
+  EXPECT_EQ(cell(2, 3).fg, 0);
+  EXPECT_EQ(cell(2, 4).fg, 15);
+}
+
+TEST_F(TerminalPicture, TextAtEachVerticalOffsetIsInItsNearestRow) {
+  for (int dy = 0; dy < 16; ++dy) {
+    clear_screen(1);
+    set_foreground(7);
+    fill_rect(0, 64, 639, 143);
+    set_colours(0, 7);
+    const int top = 80 + dy, row = dy < 8 ? 5 : 6;
+    for (int x : {16, 268}) {
+      set_font_height(16);
+      draw_text(x, top + 15, "Name: 'a.txt' [ ] Hidden");
+    }
+    CellPicture picture;
+    const CellGrid& cells = picture.update(screen.pixels);
+    auto row_text = [&](int r, int c, int n) {
+      std::string out;
+      for (int i = c; i < c + n; ++i) append_utf8(out, cells[r * cell_columns + i].ch);
+      return out;
+    };
+    EXPECT_EQ(row_text(row, 2, 24), "Name: 'a.txt' [ ] Hidden") << dy;
+    EXPECT_EQ(row_text(row, 34, 24), "Name: 'a.txt' [ ] Hidden") << dy;
+    for (int r : {row - 1, row + 1})
+      for (int c = 0; c < cell_columns; ++c) EXPECT_EQ(cells[r * cell_columns + c].ch, U' ') << dy << " " << r << " " << c;
+  }
 }
 
 TEST_F(TerminalPicture, TextCrossedByTheDottedDragRectangleStaysLegible) {

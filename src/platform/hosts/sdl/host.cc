@@ -233,6 +233,12 @@ void SdlHost::handle(const SDL_Event& e) {
       mouse_buttons_changed(e.type == SDL_MOUSEBUTTONDOWN ? last.buttons | bit : last.buttons & ~bit);
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      // Positive y is away from the user (flipped when the system says so).
+      const int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (y) push_wheel(-y);
+      break;
+    }
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: update_layout(); break;

@@ -1,5 +1,5 @@
-// Cells that hold no glyph, as the block element (halves, quadrants, eighths)
-// or the box-drawing line that comes nearest to their pixels, else the colour
+// Cells that hold no glyph, as whole cells: the box-drawing line that their
+// frame lines, separators or drag rectangle make, else blank in the colour
 // that covers most of them.
 #pragma once
 

@@ -45,16 +45,48 @@ Palette dac_palette() {
   return p;
 }
 
-void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::string& out) {
+int terminal_colour(int index) {
+  static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // VGA blue is ANSI 4, red 1 ...
+  return ansi[index & 7] | (index & 8);
+}
+
+std::string palette_sequence(const Palette& palette, const Palette* shown) {
+  std::string out;
+  static constexpr char hex[] = "0123456789abcdef";
+  for (int i = 0; i < 16; ++i) {
+    if (shown && (*shown)[i] == palette[i]) continue;
+    out += out.empty() ? "\x1b]4;" : ";";
+    append_number(out, static_cast<unsigned>(terminal_colour(i)));
+    out += ";rgb:";
+    for (int shift : {16, 8, 0}) {
+      const unsigned v = palette[i] >> shift & 255;
+      out += hex[v >> 4];
+      out += hex[v & 15];
+      if (shift) out += '/';
+    }
+  }
+  if (!out.empty()) out += "\x1b\\";
+  return out;
+}
+
+void FrameWriter::write(const TerminalCell* cells, int width, int height, const Palette& palette, std::string& out) {
+  if (width != width_ || height != height_) {
+    width_ = width;
+    height_ = height;
+    shown_.assign(static_cast<size_t>(width) * height, Shown{});
+    valid_ = false;
+  }
   int& cursor_row = cursor_row_;
   int& cursor_column = cursor_column_;
   bool& state_known = state_known_;
   Shown& state = state_;
   // A blank shows no ink: its foreground and boldness are whatever the
   // terminal has at hand.
+  // In palette mode a colour is kept as its palette index.
+  auto colour = [&](uint8_t index) { return use_palette_ ? static_cast<uint32_t>(index & 15) : palette[index & 15]; };
   auto shown_of = [&](const TerminalCell& c) {
-    if (c.ch == U' ' && !c.underline) return Shown{c.ch, any_colour, palette[c.bg & 15], false, false};
-    return Shown{c.ch, palette[c.fg & 15], palette[c.bg & 15], c.bold, c.underline};
+    if (c.ch == U' ' && !c.underline) return Shown{c.ch, any_colour, colour(c.bg), false, false};
+    return Shown{c.ch, colour(c.fg), colour(c.bg), c.bold, c.underline};
   };
   auto set_state = [&](const Shown& want) {
     std::string codes;
@@ -73,16 +105,19 @@ void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::stri
       if (bold != state.bold) add(bold ? "1" : "22");
       if (want.underline != state.underline) add(want.underline ? "4" : "24");
     }
-    if (!state_known || fg != state.fg) {
-      add("38;2");
-      codes += ';';
-      append_rgb(codes, fg);
-    }
-    if (!state_known || want.bg != state.bg) {
-      add("48;2");
-      codes += ';';
-      append_rgb(codes, want.bg);
-    }
+    auto add_colour = [&](uint32_t c, bool background) {
+      if (!use_palette_) {
+        add(background ? "48;2" : "38;2");
+        codes += ';';
+        append_rgb(codes, c);
+        return;
+      }
+      const int t = terminal_colour(static_cast<int>(c));
+      if (!codes.empty()) codes += ';';
+      append_number(codes, static_cast<unsigned>((t < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (t & 7)));
+    };
+    if (!state_known || fg != state.fg) add_colour(fg, false);
+    if (!state_known || want.bg != state.bg) add_colour(want.bg, true);
     if (!codes.empty()) {
       out += "\x1b[";
       out += codes;
@@ -96,21 +131,21 @@ void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::stri
     return s.fg == any_colour || (s.fg == state.fg && s.bold == state.bold);
   };
 
-  for (int row = 0; row < cell_rows; ++row)
-    for (int column = 0; column < cell_columns; ++column) {
-      const int i = row * cell_columns + column;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      const int i = row * width + column;
       const Shown want = shown_of(cells[i]);
-      if (valid_ && shown_[i] == want) continue;
+      if (valid_ && shown_[static_cast<size_t>(i)] == want) continue;
       if (row != cursor_row || column != cursor_column) {
         const int gap = cursor_column < 0 ? 0 : column - cursor_column;
         bool rewrite = row == cursor_row && gap > 0 && gap <= 4;
         for (int k = cursor_column; rewrite && k < column; ++k) {
-          const Shown& s = shown_[row * cell_columns + k];
+          const Shown& s = shown_[static_cast<size_t>(row * width + k)];
           rewrite = s.ch < 0x7F && same_look(s);
         }
         if (rewrite) {
           // Cheaper to write the unchanged cells between again than to move.
-          for (int k = cursor_column; k < column; ++k) out += static_cast<char>(shown_[row * cell_columns + k].ch);
+          for (int k = cursor_column; k < column; ++k) out += static_cast<char>(shown_[static_cast<size_t>(row * width + k)].ch);
         } else if (row == cursor_row && gap > 0) {
           out += "\x1b[";
           append_number(out, static_cast<unsigned>(gap));
@@ -125,9 +160,9 @@ void FrameWriter::write(const CellGrid& cells, const Palette& palette, std::stri
       }
       if (!same_look(want)) set_state(want);
       append_utf8(out, want.ch);
-      shown_[i] = want;
+      shown_[static_cast<size_t>(i)] = want;
       cursor_row = row;
-      cursor_column = surely_narrow(want.ch) && column + 1 < cell_columns ? column + 1 : -1;
+      cursor_column = surely_narrow(want.ch) && column + 1 < width ? column + 1 : -1;
     }
   valid_ = true;
 }

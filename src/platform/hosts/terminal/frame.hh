@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/hosts/terminal/picture.hh"
 
@@ -16,10 +17,29 @@ using Palette = std::array<uint32_t, 16>;  // 0xRRGGBB of each palette index
 // The 16 DAC registers as 24-bit colours.
 Palette dac_palette();
 
+// The terminal's palette entry (0..15, in the order of SGR 30-37 and 90-97)
+// that stands for a palette index of the screen.
+int terminal_colour(int index);
+
+// OSC 4 that sets the terminal's 16 palette entries to `palette`, only those
+// that differ from `shown` (all when `shown` is null).
+std::string palette_sequence(const Palette& palette, const Palette* shown);
+
 class FrameWriter {
  public:
-  // Appends to `out` what turns the terminal's picture into `cells`.
-  void write(const CellGrid& cells, const Palette& palette, std::string& out);
+  // Appends to `out` what turns the terminal's picture into `cells`, a
+  // terminal of width x height cells row by row.
+  void write(const TerminalCell* cells, int width, int height, const Palette& palette, std::string& out);
+  void write(const CellGrid& cells, const Palette& palette, std::string& out) {
+    write(cells.data(), cell_columns, cell_rows, palette, out);
+  }
+  // Colours as the terminal's 16 palette entries (SGR 30-37, 90-97 and
+  // 40-47, 100-107), which then hold the DAC's colours, rather than as 24-bit
+  // colours: fewer bytes, and a DAC change recolours what is shown.
+  void use_palette(bool on) {
+    if (on != use_palette_) invalidate();
+    use_palette_ = on;
+  }
   // The terminal was cleared or its contents are unknown: the next frame
   // sends every cell.
   void invalidate() {
@@ -35,11 +55,13 @@ class FrameWriter {
     bool bold = false, underline = false;
     bool operator==(const Shown&) const = default;
   };
-  std::array<Shown, cell_columns * cell_rows> shown_;
+  std::vector<Shown> shown_;
+  int width_ = 0, height_ = 0;
   bool valid_ = false;
   // The terminal's cursor and drawing state as far as they are known.
   int cursor_row_ = -1, cursor_column_ = -1;
   bool state_known_ = false;
+  bool use_palette_ = false;
   Shown state_;
 };
 

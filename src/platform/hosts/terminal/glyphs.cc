@@ -325,7 +325,10 @@ OnGrid recognise_cell(const Pixels& px, int x0, int y0, Recognised& out) {
       out.fg = out.bg = a;
       return OnGrid::uniform;
     }
-    if (const FontGlyph* g = match(glyph_index(), 16, rows, a, b, true, out.fg, out.bg)) {
+    // Half blocks are rather the edges of filled areas: whole cells show them.
+    const FontGlyph* g = match(glyph_index(), 16, rows, a, b, true, out.fg, out.bg);
+    if (g && g->code >= 0xDC && g->code <= 0xDF) return OnGrid::none;
+    if (g) {
       out.code = g->code;
       out.bold = g->bold;
       out.ink = ink_of(*g);

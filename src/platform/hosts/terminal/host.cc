@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/codepage.hh"
 #include "platform/hosts.hh"
@@ -20,6 +22,7 @@
 #include "platform/hosts/terminal/osc.hh"
 #include "platform/hosts/terminal/picture.hh"
 #include "platform/hosts/terminal/tty.hh"
+#include "platform/hosts/terminal/view.hh"
 #include "platform/input_feed.hh"
 #include "platform/process.hh"
 #include "platform/real_clock.hh"
@@ -35,6 +38,10 @@ using Clock = std::chrono::steady_clock;
 // How long the bytes after an Esc may take to come before the Esc counts as
 // the Esc key; long enough for a sequence cut in two on a slow connection.
 constexpr auto escape_timeout = std::chrono::milliseconds(50);
+// The shortest time between two frames: a display's refresh.
+constexpr auto frame_interval = std::chrono::microseconds(16667);
+constexpr auto bell_interval = std::chrono::milliseconds(200);
+constexpr size_t small_frame = 256;  // bytes
 
 class TerminalHost final : public Host {
  public:
@@ -51,6 +58,8 @@ class TerminalHost final : public Host {
     if (!linux_console_) {
       std::string queries = "\x1b[?u\x1b[?1016$p";
       if (!cell_width_) queries += "\x1b[16t";
+      // The 16 colours of its palette, to be set to the DAC's and put back.
+      for (int i = 0; i < 16; ++i) queries += "\x1b]4;" + std::to_string(i) + ";?\x1b\\";
       send(queries + "\x1b[c");
     }
   }
@@ -61,13 +70,12 @@ class TerminalHost final : public Host {
 
   void before_read(ReadKind kind) override {
     take_signals();
-    // Too small a window: ask for a larger one and wait.
-    while (too_small_ && !termination_signal()) {
-      present();
-      take_input(100, ReadKind::key_wait, true);
-      take_signals();
-    }
-    if (screen.generation != shown_generation_ || clear_) present();
+    // All the input that has come is decoded before a frame is drawn, and
+    // frames go out at most at the display's rate: a paste or a held key
+    // never waits for drawing.
+    take_input(0, kind);
+    const bool changed = screen.generation != shown_generation_ || clear_;
+    if (changed && frame_due()) present();
     // The event loop and the dialogs read the mouse when no key is there:
     // that is where an idle editor waits. A read of the keys alone does not
     // wait, so that long work which looks for Esc between its steps (the
@@ -75,29 +83,17 @@ class TerminalHost final : public Host {
     int wait_ms = 0;
     if (kind == ReadKind::key_wait) wait_ms = 100;
     else if (kind == ReadKind::mouse && !keys_waiting()) wait_ms = 20;
-    take_input(wait_ms, kind, false);
+    if (keys_waiting() || input_pending()) return;
+    if (screen.generation != shown_generation_ || clear_) wait_ms = std::min(wait_ms, until_frame_ms());
+    take_input(wait_ms, kind);
+    if (!keys_waiting() && !input_pending() && (screen.generation != shown_generation_ || clear_) && frame_due())
+      present();
   }
 
   void present() override {
     shown_generation_ = screen.generation;
+    last_frame_ = Clock::now();
     std::string frame;
-    if (too_small_) {
-      if (small_message_shown_) return;
-      small_message_shown_ = true;
-      std::string text = "Please enlarge the terminal to at least 80 x 30 (now " + std::to_string(columns_) +
-                         " x " + std::to_string(rows_) + ")";
-      text.resize(std::min<size_t>(text.size(), static_cast<size_t>(std::max(columns_ - 1, 1))));
-      frame = "\x1b[0m\x1b[2J\x1b[1;1H" + text;
-      writer_.invalidate();
-      clear_ = true;
-      send(frame);
-      return;
-    }
-    if (clear_) {
-      frame = "\x1b[0m\x1b[2J";
-      writer_.invalidate();
-      clear_ = false;
-    }
     const CellGrid* cells;
     if (screen.mode == mode_text) {
       text_screen_cells(screen, text_cells_);
@@ -105,16 +101,63 @@ class TerminalHost final : public Host {
     } else {
       cells = &picture_.update(screen.pixels);
     }
+    ViewInput in;
+    in.columns = columns_;
+    in.rows = rows_;
+    int x1, y1, x2, y2;
+    if (screen.mode != mode_text && open_area(x1, y1, x2, y2)) {
+      in.open = true;
+      in.open_left = std::max(x1, 0) / 8;
+      in.open_right = std::min(x2, screen_width - 1) / 8;
+      in.open_top = std::max(y1, 0) / 16;
+      in.open_bottom = std::min(y2, screen_height - 1) / 16;
+    }
+    int cursor_x, cursor_y;
+    text_cursor(cursor_x, cursor_y);
+    in.cursor_row = std::clamp(cursor_y / 16, 0, cell_rows - 1);
+    in.cursor_column = std::clamp(cursor_x / 8, 0, cell_columns - 1);
+    TerminalView view;
+    view.plan(in);
+    if (!(view == view_)) {
+      view_ = view;
+      clear_ = true;
+    }
+    if (clear_) {
+      frame = "\x1b[0m\x1b[2J";
+      writer_.invalidate();
+      clear_ = false;
+    }
+    view_.compose(*cells, composed_);
+    const Palette palette = dac_palette();
+    if (palette_known_ == 0xFFFF && (!palette_shown_ || *palette_shown_ != palette)) {
+      frame += palette_sequence(palette, palette_shown_ ? &*palette_shown_ : nullptr);
+      palette_shown_ = palette;
+    }
     std::string changes;
-    writer_.write(*cells, dac_palette(), changes);
-    if (!changes.empty()) frame += "\x1b[?2026h" + changes + "\x1b[?2026l";
+    writer_.write(composed_.data(), view_.columns(), view_.rows(), palette, changes);
+    // A frame of many changes is shown at once (synchronised output); a few
+    // cells (a typed character, a cursor move) go without the 16 bytes.
+    if (changes.size() > small_frame) frame += "\x1b[?2026h" + changes + "\x1b[?2026l";
+    else frame += changes;
     send(frame);
   }
 
-  void bell() override { send("\a"); }
+  // The terminal's bell, at most a few a second: a paste that rings the
+  // margin bell on every line makes no din.
+  void bell() override {
+    const auto now = Clock::now();
+    if (now - last_bell_ < bell_interval) return;
+    last_bell_ = now;
+    send("\a");
+  }
 
+  // The terminal has no speaker: the bell, and the tone's time waited but
+  // for keys that have come already (a paste, typing ahead), which do not
+  // wait for it.
   void tone(int, int ticks) override {
     bell();
+    take_input(0, ReadKind::key);
+    if (keys_waiting() || input_pending()) return;
     wait_ticks(ticks);
   }
 
@@ -122,8 +165,12 @@ class TerminalHost final : public Host {
     if (screen.generation != shown_generation_) present();
     const auto end = Clock::now() + std::chrono::milliseconds(ticks_to_ms(ticks));
     for (auto now = Clock::now(); now < end && !termination_signal(); now = Clock::now()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
-      take_input(static_cast<int>(std::max<long long>(left, 1)), ReadKind::key, false);
+      const int left = static_cast<int>(std::max<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count(), 1));
+      // A key waiting for the editor: nothing more can be taken in, only
+      // the time goes by.
+      if (keys_waiting()) ::poll(nullptr, 0, std::min(left, 10));
+      else take_input(left, ReadKind::key);
       take_signals();
     }
   }
@@ -144,6 +191,7 @@ class TerminalHost final : public Host {
 
   void resume() override {
     tty_enter(modes_);
+    palette_shown_.reset();
     read_size();
     clear_ = true;
     present();
@@ -190,22 +238,29 @@ class TerminalHost final : public Host {
       cell_width_ = width / columns;
       cell_height_ = height / rows;
     }
-    const bool small = columns < cell_columns || rows < cell_rows;
-    if (columns != columns_ || rows != rows_ || small != too_small_) {
-      small_message_shown_ = false;
-      clear_ = true;
-    }
+    if (columns != columns_ || rows != rows_) clear_ = true;
     columns_ = columns;
     rows_ = rows;
-    too_small_ = small;
+  }
+
+  bool frame_due() const { return Clock::now() - last_frame_ >= frame_interval; }
+  int until_frame_ms() const {
+    const auto left = frame_interval - (Clock::now() - last_frame_);
+    return static_cast<int>(std::max<long long>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0));
+  }
+  // Bytes that came and are not yet decoded, or are waiting to be read.
+  bool input_pending() {
+    if (pending_.size() > pending_at_ && !partial_since_) return true;
+    pollfd p{in_fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
   }
 
   // A resize repaints; after a stop the terminal is taken back.
   void take_signals() {
     if (tty_take_continue()) {
       tty_enter(modes_);
+      palette_shown_.reset();
       clear_ = true;
-      small_message_shown_ = false;
     }
     if (tty_take_resize()) read_size();
   }
@@ -213,13 +268,12 @@ class TerminalHost final : public Host {
   // Reads what the terminal sent, waiting up to `timeout_ms` for it, and
   // decodes it. An unfinished sequence waits for the rest up to the Esc
   // timeout, then counts as what it is alone (a lone Esc is the Esc key).
-  // While the window is too small (`discard`), input goes nowhere.
-  void take_input(int timeout_ms, ReadKind kind, bool discard) {
+  void take_input(int timeout_ms, ReadKind kind) {
     if (held_mouse_change_ && (mouse_read_since_set() || kind == ReadKind::key_wait)) held_mouse_change_ = false;
     if (partial_since_) {
       const auto waited = Clock::now() - *partial_since_;
       if (waited >= escape_timeout) {
-        decode(true, discard);
+        decode(true);
       } else {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(escape_timeout - waited).count() + 1;
         timeout_ms = std::min(timeout_ms, static_cast<int>(left));
@@ -227,56 +281,59 @@ class TerminalHost final : public Host {
     }
     if (held_mouse_change_) {
       // Nothing more is taken in until the editor has seen the mouse.
-      ::poll(nullptr, 0, timeout_ms);
+      if (timeout_ms > 0) ::poll(nullptr, 0, timeout_ms);
       return;
     }
-    decode(false, discard);
+    decode(false);
     if (keys_waiting()) timeout_ms = 0;
+    // What is kept undecoded stays small: a long paste is read as it is used.
+    if (pending_.size() - pending_at_ >= sizeof(read_buffer_)) return;
     pollfd p{in_fd_, POLLIN, 0};
     if (::poll(&p, 1, timeout_ms) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
-      char buffer[4096];
-      const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+      const ssize_t n = ::read(in_fd_, read_buffer_, sizeof read_buffer_);
       if (n > 0) {
-        pending_.append(buffer, static_cast<size_t>(n));
+        pending_.erase(0, pending_at_);
+        pending_at_ = 0;
+        pending_.append(read_buffer_, static_cast<size_t>(n));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         request_termination(SIGHUP);  // the terminal is gone
         return;
       }
     }
-    decode(false, discard);
+    decode(false);
   }
 
-  void decode(bool at_end, bool discard) {
-    while (!pending_.empty()) {
+  void decode(bool at_end) {
+    while (pending_.size() > pending_at_) {
       DecodeOptions options;
       options.backspace = backspace_;
       options.at_end = at_end;
-      const Decoded d = decode_terminal_input(pending_, options);
+      const std::string_view rest = std::string_view(pending_).substr(pending_at_);
+      const Decoded d = decode_terminal_input(rest, options);
       if (d.status == DecodeStatus::partial) {
         if (!partial_since_) partial_since_ = Clock::now();
         return;
       }
       partial_since_.reset();
       if (d.status == DecodeStatus::no_match) {
-        pending_.erase(0, 1);
+        ++pending_at_;
         continue;
       }
-      if (!take(d.input, discard)) return;  // the editor has yet to take the key or mouse change before
-      pending_.erase(0, d.length);
+      if (!take(d.input)) return;  // the editor has yet to take the key or mouse change before
+      pending_at_ += d.length;
     }
   }
 
   // Acts on one input; false when it has to wait.
-  bool take(const TerminalInput& in, bool discard) {
+  bool take(const TerminalInput& in) {
     switch (in.kind) {
       case TerminalInput::key:
         // One key at a time in the keyboard buffer, the rest kept here: a
         // long paste is never cut off by the buffer's end.
-        if (discard) return true;
         if (keys_waiting()) return false;
         push_key(in.code);
         return true;
-      case TerminalInput::mouse: return discard || take_mouse(in);
+      case TerminalInput::mouse: return take_mouse(in);
       case TerminalInput::suspend:
         tty_suspend();
         return true;
@@ -295,6 +352,22 @@ class TerminalHost final : public Host {
         }
         use_pixels_if_possible();
         return true;
+      case TerminalInput::palette_colour:
+        // The terminal's own colours, kept to be put back; once all 16 are
+        // known it takes the DAC's.
+        if (in.code >= 0 && in.code < 16 && !(palette_known_ >> in.code & 1)) {
+          palette_known_ |= 1u << in.code;
+          terminal_palette_[static_cast<size_t>(in.code)] = static_cast<uint32_t>(in.value);
+          if (palette_known_ == 0xFFFF) {
+            Palette restore;  // by the palette index that stands for each entry
+            for (int i = 0; i < 16; ++i) restore[static_cast<size_t>(i)] = terminal_palette_[static_cast<size_t>(terminal_colour(i))];
+            tty_set_palette_restore(palette_sequence(restore, nullptr));
+            writer_.use_palette(true);
+            palette_shown_.reset();
+            clear_ = true;
+          }
+        }
+        return true;
       case TerminalInput::attributes:
       case TerminalInput::ignored: return true;
     }
@@ -309,7 +382,10 @@ class TerminalHost final : public Host {
   }
 
   bool take_mouse(const TerminalInput& in) {
-    if (in.button & 64) return true;  // the wheel: no such thing on this mouse
+    if (in.button & 64) {  // the wheel: 64 turned up, 65 down
+      if (!in.release && (in.button & 3) < 2) push_wheel(in.button & 1 ? 1 : -1);
+      return true;
+    }
     const int button = in.button & 3;
     const int bit = button == 0 ? 1 : button == 2 ? 2 : 0;
     int buttons = held_buttons_;
@@ -324,14 +400,27 @@ class TerminalHost final : public Host {
     // it, so that a quick click is never lost and a drag starts where the
     // button went down.
     if (held_mouse_change_) return false;
-    MouseReading r;
+    // The terminal's cell under the pointer, the picture's cell it shows,
+    // and the place within it.
+    int column, row, within_x = 4, within_y = 8;
     if (modes_.pixel_mouse && cell_width_ > 0 && cell_height_ > 0) {
-      r.x = (in.x - 1) * 8 / cell_width_;
-      r.y = (in.y - 1) * 16 / cell_height_;
+      column = (in.x - 1) / cell_width_;
+      row = (in.y - 1) / cell_height_;
+      within_x = (in.x - 1) % cell_width_ * 8 / cell_width_;
+      within_y = (in.y - 1) % cell_height_ * 16 / cell_height_;
     } else {
-      r.x = (in.x - 1) * 8 + 4;
-      r.y = (in.y - 1) * 16 + 8;
+      column = in.x - 1;
+      row = in.y - 1;
     }
+    int picture_column, picture_row;
+    if (!view_.picture_cell(column, row, picture_column, picture_row)) {
+      // Off the picture: at its nearest edge.
+      picture_column = std::clamp(column - (view_.columns() - cell_columns) / 2, 0, cell_columns - 1);
+      picture_row = std::clamp(row - (view_.rows() - cell_rows) / 2, 0, cell_rows - 1);
+    }
+    MouseReading r;
+    r.x = picture_column * 8 + within_x;
+    r.y = picture_row * 16 + within_y;
     r.x = std::clamp(r.x, 0, screen_width - 1);
     r.y = std::clamp(r.y, 0, screen_height - 1);
     r.buttons = buttons;
@@ -347,6 +436,15 @@ class TerminalHost final : public Host {
   bool linux_console_ = false;
   unsigned char backspace_ = 0x7F;
   std::string pending_;
+  size_t pending_at_ = 0;  // where the undecoded bytes start
+  char read_buffer_[4096];
+  TerminalView view_;
+  std::vector<TerminalCell> composed_;
+  Clock::time_point last_frame_{};
+  Clock::time_point last_bell_{};
+  unsigned palette_known_ = 0;        // the entries of the terminal's palette it has told
+  Palette terminal_palette_{};        // by its own entry numbers
+  std::optional<Palette> palette_shown_;  // what its entries were set to
   std::optional<Clock::time_point> partial_since_;
   CellPicture picture_;
   CellGrid text_cells_;
@@ -354,7 +452,6 @@ class TerminalHost final : public Host {
   uint64_t shown_generation_ = ~0ull;
   bool clear_ = true;
   int columns_ = 0, rows_ = 0;
-  bool too_small_ = false, small_message_shown_ = false;
   int cell_width_ = 0, cell_height_ = 0;
   bool pixels_offered_ = false;
   int held_buttons_ = 0;

@@ -1,7 +1,9 @@
 #include "platform/hosts/terminal/keys.hh"
 
+#include <cstdio>
 #include <iterator>
 #include <optional>
+#include <string>
 
 #include "platform/codepage.hh"
 #include "platform/input.hh"
@@ -442,9 +444,62 @@ Step plain(std::string_view b, const DecodeOptions& options) {
   return pressed(static_cast<size_t>(n), char_key(static_cast<int>(u), 0));
 }
 
+// An operating system command the terminal sends (ESC ] ... BEL or ESC \):
+// the answer to a palette query, "4;N;rgb:RRRR/GGGG/BBBB", or else nothing.
+// Not one while no end has come in the first bytes: then it is Alt+].
+constexpr size_t longest_osc = 64;
+
+Step osc(std::string_view b, const DecodeOptions& options, bool& not_osc) {
+  not_osc = false;
+  size_t end = 2, length = 0;
+  for (; end < b.size() && end < longest_osc; ++end) {
+    if (b[end] == '\a') {
+      length = end + 1;
+      break;
+    }
+    if (b[end] == '\x1b' && end + 1 < b.size() && b[end + 1] == '\\') {
+      length = end + 2;
+      break;
+    }
+    if (b[end] == '\x1b' && end + 1 >= b.size() && !options.at_end) return partial();
+  }
+  if (!length) {
+    if (end < longest_osc && !options.at_end) return partial();
+    not_osc = true;
+    return no_match();
+  }
+  const std::string_view body = b.substr(2, end - 2);
+  unsigned index = 0, r = 0, g = 0, bl = 0;
+  char rest = 0;
+  const std::string text(body);
+  if (std::sscanf(text.c_str(), "4;%u;rgb:%x/%x/%x%c", &index, &r, &g, &bl, &rest) == 4 && index < 256) {
+    // Each component in 1 to 4 hexadecimal digits: its top 8 bits.
+    auto top8 = [&](unsigned v, std::string_view digits) {
+      const size_t n = digits.size();
+      return n >= 2 ? v >> (4 * (n - 2)) : v * 17;
+    };
+    const size_t colon = body.find(':');
+    const std::string_view rgb = body.substr(colon + 1);
+    const size_t s1 = rgb.find('/'), s2 = rgb.find('/', s1 + 1);
+    TerminalInput in;
+    in.kind = TerminalInput::palette_colour;
+    in.code = static_cast<int>(index);
+    in.value = static_cast<int>((top8(r, rgb.substr(0, s1)) & 255) << 16 |
+                                (top8(g, rgb.substr(s1 + 1, s2 - s1 - 1)) & 255) << 8 |
+                                (top8(bl, rgb.substr(s2 + 1)) & 255));
+    return done(length, in);
+  }
+  return ignored(length);
+}
+
 Step after_esc(std::string_view b, const DecodeOptions& options) {
   if (b.size() == 1) return options.at_end ? pressed(1, {Key::esc}) : partial();
   const unsigned char second = static_cast<unsigned char>(b[1]);
+  if (second == ']') {
+    bool not_osc;
+    Step answer = osc(b, options, not_osc);
+    if (!not_osc) return answer;
+  }
   if (second == '[') return csi(b, options);
   if (second == 'O') return ss3(b, options);
   if (second == esc) {

@@ -24,6 +24,7 @@ struct TerminalInput {
     mode_report,   // a DECRQM answer: mode `code`, `value` (1, 2 set or reset; 0 unknown)
     cell_pixels,   // the size of a cell: `x` wide, `y` high, in pixels
     attributes,    // the primary device attributes: the last answer to our queries
+    palette_colour,  // an OSC 4 answer: palette entry `code` is `value` (0xRRGGBB)
     ignored,       // a complete sequence that means nothing here
   };
   Kind kind = ignored;

@@ -1,6 +1,7 @@
 #include "platform/hosts/terminal/picture.hh"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -49,11 +50,97 @@ const std::vector<Candidate>& candidates() {
   return list;
 }
 
+// A character drawn as text outweighs any found in the pixels.
+constexpr int16_t drawn_weight = 30000;
+
+// A glyph whose ink lies in two pixel rows or columns or fewer ('_', '-',
+// '|', '.'): off the grid, the pixels of a frame or a bar's edge look as
+// much like it, and text that is drawn as such is shown from what was drawn.
+bool line_like(int height, uint8_t code) {
+  static const auto table = [] {
+    std::array<std::array<bool, 256>, 3> t{};
+    const int heights[] = {16, 14, 8};
+    for (int hi = 0; hi < 3; ++hi)
+      for (int k = 0; k < 256; ++k) {
+        const unsigned char* g = glyph(heights[hi], static_cast<unsigned char>(k));
+        unsigned columns = 0;
+        int rows = 0;
+        for (int r = 0; r < heights[hi]; ++r) {
+          columns |= g[r];
+          rows += g[r] != 0;
+        }
+        t[hi][k] = rows <= 2 || std::popcount(columns) <= 2;
+      }
+    return t;
+  }();
+  return table[height == 16 ? 0 : height == 14 ? 1 : 2][code];
+}
+
 bool overlap(int x1, int y1, int h1, int x2, int y2, int h2) {
   return x1 < x2 + 8 && x2 < x1 + 8 && y1 < y2 + h2 && y2 < y1 + h1;
 }
 
 }  // namespace
+
+bool drawn_still_stands(const Pixels& px, const DrawnChar& d, uint8_t& fg, uint8_t& bg, bool& underline) {
+  const unsigned char* rows = glyph(d.height, d.code);
+  const int h = d.height;
+  auto bits_of = [&](int r) {
+    unsigned bits = rows[r];
+    if (d.bold) bits |= bits >> 1;
+    return bits & 0xFFu;
+  };
+  auto on_screen = [](int x, int y) { return x >= 0 && y >= 0 && x < screen_width && y < screen_height; };
+  int ink_count[16] = {}, paper_count[16] = {};
+  bool any_ink = false;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < 8; ++c) {
+      const int x = d.x + c, y = d.y + r;
+      if (!on_screen(x, y)) continue;
+      const bool ink = bits_of(r) & (0x80u >> c);
+      any_ink = any_ink || ink;
+      ++(ink ? ink_count : paper_count)[px[y][x]];
+    }
+  fg = static_cast<uint8_t>(std::max_element(ink_count, ink_count + 16) - ink_count);
+  bg = static_cast<uint8_t>(std::max_element(paper_count, paper_count + 16) - paper_count);
+  if (!any_ink) fg = d.fg == d.bg ? bg : d.fg;
+  else if (fg == bg) return false;
+  // The pixel rows and columns that differ from the glyph in these colours.
+  unsigned bad_rows = 0, bad_columns = 0;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < 8; ++c) {
+      const int x = d.x + c, y = d.y + r;
+      if (!on_screen(x, y)) continue;
+      if (px[y][x] != ((bits_of(r) & (0x80u >> c)) ? fg : bg)) {
+        bad_rows |= 1u << r;
+        bad_columns |= 1u << c;
+      }
+    }
+  underline = false;
+  if (!bad_rows) return true;
+  const unsigned bottom_two = 3u << (h - 2);
+  // A blank crossed by anything is that thing rather than a blank, but for
+  // the insert cursor's bar under it.
+  if (!any_ink) {
+    if (bad_rows & ~bottom_two) return false;
+    int bar = -1;
+    for (int r = h - 2; r < h; ++r)
+      for (int c = 0; c < 8; ++c) {
+        const int x = d.x + c, y = d.y + r;
+        if (!(bad_rows >> r & 1) || !on_screen(x, y)) continue;
+        if (bar >= 0 && px[y][x] != bar) return false;
+        bar = px[y][x];
+      }
+    fg = static_cast<uint8_t>(bar);
+    underline = true;
+    return true;
+  }
+  if ((bad_rows & ~bottom_two) == 0) {
+    underline = true;
+    return true;
+  }
+  return std::popcount(bad_rows) <= 2 || std::popcount(bad_columns) <= 2;
+}
 
 void CellPicture::find(const Pixels& px, int column, int row) {
   Found& f = found_[row * cell_columns + column];
@@ -65,6 +152,16 @@ void CellPicture::find(const Pixels& px, int column, int row) {
   Glyph& grid = f.on_grid;
   grid.x = static_cast<int16_t>(x0);
   grid.y = static_cast<int16_t>(y0);
+  // What was drawn here as text, the newest that still stands.
+  const DrawnCell& drawn = drawn_at(column, row);
+  for (int i = 0; i < drawn.count; ++i) {
+    const DrawnChar& d = drawn.chars[i];
+    uint8_t fg, bg;
+    bool underline;
+    if (!drawn_still_stands(px, d, fg, bg, underline)) continue;
+    grid = {Kind::drawn, d.code, fg, bg, d.bold, d.x, d.y, d.height, underline, drawn_weight};
+    return;
+  }
   Recognised r;
   const OnGrid on_grid = recognise_cell(px, x0, y0, r);
   switch (on_grid) {
@@ -86,7 +183,7 @@ void CellPicture::find(const Pixels& px, int column, int row) {
     case OnGrid::glyph:
     case OnGrid::underlined:
       grid = {on_grid == OnGrid::underlined ? Kind::underlined : Kind::glyph,
-              r.code, r.fg, r.bg, r.bold, grid.x, grid.y, 16, score_of(r, 16)};
+              r.code, r.fg, r.bg, r.bold, grid.x, grid.y, 16, on_grid == OnGrid::underlined, score_of(r, 16)};
       return;
     case OnGrid::none:
       grid.kind = Kind::block;
@@ -95,9 +192,9 @@ void CellPicture::find(const Pixels& px, int column, int row) {
   // The glyphs off the grid whose nearest cell this is, the best few kept.
   const GlyphWindow window(px, x0, y0);
   for (const Candidate& c : candidates()) {
-    if (!window.recognise(c.dx, c.dy, c.height, r)) continue;
+    if (!window.recognise(c.dx, c.dy, c.height, r) || line_like(c.height, r.code)) continue;
     const Glyph found{Kind::placed, r.code, r.fg, r.bg, r.bold, static_cast<int16_t>(x0 + c.dx),
-                      static_cast<int16_t>(y0 + c.dy), c.height, score_of(r, c.height)};
+                      static_cast<int16_t>(y0 + c.dy), c.height, false, score_of(r, c.height)};
     int at = f.count;
     while (at > 0 && f.off_grid[at - 1].score < found.score) --at;
     if (at >= Found::most) continue;
@@ -112,6 +209,7 @@ void CellPicture::find(const Pixels& px, int column, int row) {
 // row, 8 pixels on), as the letters of one text are: a dot of a small font
 // would look as much like a dot of the large one.
 int CellPicture::weight(int index, const Glyph& g) const {
+  if (g.kind == Kind::drawn) return g.score;
   int weight = g.score;
   const int column = index % cell_columns;
   for (int side : {-1, 1}) {
@@ -129,7 +227,7 @@ int CellPicture::weight(int index, const Glyph& g) const {
 template <typename F>
 void CellPicture::each_glyph(int index, F&& f) const {
   const Found& n = found_[index];
-  if (n.on_grid.kind == Kind::glyph || n.on_grid.kind == Kind::underlined) {
+  if (n.on_grid.kind == Kind::glyph || n.on_grid.kind == Kind::underlined || n.on_grid.kind == Kind::drawn) {
     f(n.on_grid, weight(index, n.on_grid));
     return;
   }
@@ -144,7 +242,7 @@ void CellPicture::choose(int column, int row) {
   const Found& f = found_[index];
   Glyph& out = chosen_[index];
   out = f.on_grid;
-  if (f.on_grid.kind == Kind::uniform && !f.count) return;
+  if (f.on_grid.kind == Kind::drawn || (f.on_grid.kind == Kind::uniform && !f.count)) return;
   if (f.on_grid.kind != Kind::uniform) out.kind = Kind::block;
   int best = -1;
   each_glyph(index, [&](const Glyph& g, int w) {
@@ -183,11 +281,12 @@ void CellPicture::render(const Pixels& px, int column, int row) {
     case Kind::glyph:
     case Kind::underlined:
     case Kind::placed:
+    case Kind::drawn:
       cell.ch = cp437_glyph(g.code);
       cell.fg = g.fg;
       cell.bg = g.bg;
       cell.bold = g.bold;
-      cell.underline = g.kind == Kind::underlined;
+      cell.underline = g.underline;
       return;
     case Kind::block: break;
   }
@@ -216,7 +315,7 @@ void CellPicture::render(const Pixels& px, int column, int row) {
       const int nr = row + dr, nc = column + dc;
       if ((!dr && !dc) || nr < 0 || nc < 0 || nr >= cell_rows || nc >= cell_columns) continue;
       const Glyph& n = chosen_[nr * cell_columns + nc];
-      if (n.kind != Kind::placed) continue;
+      if (n.kind != Kind::placed && n.kind != Kind::drawn) continue;
       const int top = std::max<int>(n.y, y0), bottom = std::min<int>(n.y + n.height, y0 + 16);
       const int left = std::max<int>(n.x, x0), right = std::min<int>(n.x + 8, x0 + 8);
       for (int y = top; y < bottom; ++y)

@@ -37,7 +37,7 @@ class CellPicture {
   void reset() { valid_ = false; }
 
   // What a cell was found to be (for the tests and the benchmark).
-  enum class Kind : uint8_t { uniform, glyph, underlined, placed, block };
+  enum class Kind : uint8_t { uniform, glyph, underlined, placed, block, drawn };
   Kind kind(int column, int row) const { return chosen_[row * cell_columns + column].kind; }
 
  private:
@@ -48,6 +48,7 @@ class CellPicture {
     bool bold = false;
     int16_t x = 0, y = 0;  // top left pixel
     uint8_t height = 16;
+    bool underline = false;
     int16_t score = 0;     // how much of the pixels it explains
     bool operator==(const Glyph&) const = default;
   };
@@ -78,6 +79,14 @@ class CellPicture {
   CellGrid cells_;
   bool valid_ = false;
 };
+
+// Whether a character that draw_text drew still stands in the pixels: its
+// ink all of one colour and its paper of another (the colours may since have
+// changed, in exclusive-or), but for a line across it in at most two pixel
+// rows or two columns. Lines over its bottom rows (the hot letter's line, the
+// insert cursor) make it `underline`d. `fg` and `bg` are the colours found.
+bool drawn_still_stands(const uint8_t (&pixels)[screen_height][screen_width], const DrawnChar& d, uint8_t& fg,
+                        uint8_t& bg, bool& underline);
 
 // The 80 x 25 text screen of mode 3, in the top rows of the grid.
 void text_screen_cells(const Screen& s, CellGrid& cells);

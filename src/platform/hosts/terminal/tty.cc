@@ -25,7 +25,8 @@ TerminalModes current_modes;
 
 // The sequences that leave the terminal as it was, kept where a signal
 // handler can write them.
-char leave_sequence[256];
+char leave_sequence[1024];
+std::string palette_restore;
 size_t leave_length = 0;
 
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -113,7 +114,7 @@ extern "C" void on_continue(int) { continued = 1; }
 extern "C" void on_resize(int) { resized = 1; }
 
 void set_leave_sequence(const TerminalModes& modes) {
-  std::string s;
+  std::string s = palette_restore;
   if (modes.kitty_keys) s += "\x1b[<u";
   if (modes.pixel_mouse) s += "\x1b[?1016l";
   s += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -189,6 +190,12 @@ void tty_add_modes(const TerminalModes& modes) {
   current_modes.pixel_mouse = current_modes.pixel_mouse || modes.pixel_mouse;
   set_leave_sequence(current_modes);
   write_raw(s.data(), s.size());
+}
+
+void tty_set_palette_restore(std::string_view sequence) {
+  HoldSignals hold;
+  palette_restore = sequence;
+  set_leave_sequence(current_modes);
 }
 
 void tty_leave() {

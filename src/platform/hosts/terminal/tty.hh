@@ -24,6 +24,9 @@ void tty_enter(const TerminalModes& modes);
 // Turns on the modes of `modes` that are not on yet (a terminal's answer
 // arrived); they are undone with the rest.
 void tty_add_modes(const TerminalModes& modes);
+// What puts the terminal's colour palette back on every way out (empty:
+// nothing was changed).
+void tty_set_palette_restore(std::string_view sequence);
 // The terminal as it was before; nothing when it is not taken.
 void tty_leave();
 bool tty_entered();
