@@ -131,6 +131,13 @@ TEST_F(SdlHostTest, DesktopKeyRepeatIsIgnoredAQuickPressAgainIsNot) {
   type_text("c");
   key(SDL_KEYUP, SDL_SCANCODE_C, 'c', 0);
   EXPECT_EQ(drain(), (std::vector<int>{0x2E63, 0x2E63}));
+  // Nor is a "repeat" of a key that was let go since.
+  press(SDL_SCANCODE_D, 'd', 0, "d");
+  SDL_Delay(150);
+  key(SDL_KEYDOWN, SDL_SCANCODE_D, 'd', 0, true);
+  type_text("d");
+  key(SDL_KEYUP, SDL_SCANCODE_D, 'd', 0);
+  EXPECT_EQ(drain(), (std::vector<int>{0x2064, 0x2064}));
 }
 
 TEST_F(SdlHostTest, AltNumericKeypadEntry) {

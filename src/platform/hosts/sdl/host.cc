@@ -245,6 +245,7 @@ void SdlHost::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED: must_present_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           held_ = HeldKey{};
+          down_scancode_ = SDL_SCANCODE_UNKNOWN;
           alt_numpad_.release();
           update_shift_flags(SDL_GetModState());
           break;
@@ -270,6 +271,7 @@ void SdlHost::resume() {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   held_ = HeldKey{};
+  down_scancode_ = SDL_SCANCODE_UNKNOWN;
   alt_numpad_.release();
   update_layout();
   update_shift_flags(SDL_GetModState());

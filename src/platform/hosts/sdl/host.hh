@@ -69,7 +69,6 @@ class SdlHost final : public Host {
     SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
     std::vector<int> codes;  // what one press delivered
     Uint32 next = 0;         // when it repeats next
-    Uint32 pressed = 0;      // the press's event time
   };
 
   void close();
@@ -116,6 +115,8 @@ class SdlHost final : public Host {
   bool text_allowed_ = true;  // text input belongs to the key press before it
   AltNumpad alt_numpad_;
   HeldKey held_;
+  SDL_Scancode down_scancode_ = SDL_SCANCODE_UNKNOWN;  // the key pressed last, while down
+  Uint32 down_at_ = 0;                                // its press's event time
   int delay_ms_ = 250, period_ms_ = 33;
   int mod_ = 0;  // the SDL modifier state after the latest key event
 

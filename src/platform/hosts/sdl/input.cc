@@ -11,15 +11,18 @@ namespace vellux::platform {
 
 void SdlHost::key_down(const SDL_KeyboardEvent& k) {
   update_shift_flags(k.keysym.mod);
-  // SDL takes a key let go and pressed again within 2 ms for the desktop's
-  // repeat (a paste tool types that fast); a repeat that soon after the
-  // press is a press of its own.
-  const bool pressed_again = k.repeat && k.keysym.scancode == held_.scancode &&
-                             !SDL_TICKS_PASSED(k.timestamp, held_.pressed + quick_press_ms);
-  if (k.repeat && !pressed_again) {  // the desktop's repeat; ours runs at the typematic rate
+  // The desktop's repeat is the key pressed last, still down, after its
+  // delay; ours runs at the typematic rate instead. SDL flags more as
+  // repeats (a key let go and pressed again within 2 ms, as a paste tool
+  // types): those are presses.
+  const bool desktop_repeat = k.repeat && k.keysym.scancode == down_scancode_ &&
+                              SDL_TICKS_PASSED(k.timestamp, down_at_ + quick_press_ms);
+  if (desktop_repeat) {
     text_allowed_ = false;
     return;
   }
+  down_scancode_ = k.keysym.scancode;
+  down_at_ = k.timestamp;
   held_ = HeldKey{};
   // Modifiers leave a keypad entry and the text of the key before them alone.
   if (is_modifier_key(k.keysym.sym)) return;
@@ -37,10 +40,10 @@ void SdlHost::key_down(const SDL_KeyboardEvent& k) {
       deliver(a.code);
       // Ins toggles the Insert lock once however long it is held, as on a PC.
       if (a.code != keycode::insert)
-        held_ = {k.keysym.scancode, {a.code}, SDL_GetTicks() + static_cast<Uint32>(delay_ms_), k.timestamp};
+        held_ = {k.keysym.scancode, {a.code}, SDL_GetTicks() + static_cast<Uint32>(delay_ms_)};
       break;
     case SdlKeyAction::text:
-      held_ = {k.keysym.scancode, {}, SDL_GetTicks() + static_cast<Uint32>(delay_ms_), k.timestamp};
+      held_ = {k.keysym.scancode, {}, SDL_GetTicks() + static_cast<Uint32>(delay_ms_)};
       break;
     case SdlKeyAction::alt_digit: alt_numpad_.digit(a.code); break;
     case SdlKeyAction::toggle_full_screen: toggle_full_screen(); break;
@@ -50,6 +53,7 @@ void SdlHost::key_down(const SDL_KeyboardEvent& k) {
 void SdlHost::key_up(const SDL_KeyboardEvent& k) {
   update_shift_flags(k.keysym.mod);
   if (k.keysym.scancode == held_.scancode) held_ = HeldKey{};
+  if (k.keysym.scancode == down_scancode_) down_scancode_ = SDL_SCANCODE_UNKNOWN;
   if (is_alt_key(k.keysym.sym)) {
     int code = alt_numpad_.release();
     if (code > 0) deliver(code);  // the character with scan code 0
