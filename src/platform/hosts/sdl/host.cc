@@ -211,6 +211,10 @@ void SdlHost::wait_responsive(int ms) {
 void SdlHost::tone(int hz, int ticks) {
   int ms = ticks_to_ms(std::clamp(ticks, 0, max_wait_ticks));
   speaker_.play(hz, ms);
+  // A clipboard paste still being typed in does not wait for the signals its
+  // lines bring (the margin's): over many lines the waits would add up.
+  if (pasting_ && keys_waiting()) return;
+  pasting_ = false;
   wait_responsive(ms);
 }
 

@@ -99,7 +99,8 @@ class SdlHost final : public Host {
   void set_mouse_now(const MouseReading& m);
 
   SDL_Window* window_ = nullptr;
-  std::string title_ = "VELLUX v4.0";  // the window's title, kept for a window opened again
+  std::string title_ = "VELLUX v4.0";
+  bool pasting_ = false;  // keys of a clipboard paste are still waiting  // the window's title, kept for a window opened again
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Cursor* cursors_[4] = {};

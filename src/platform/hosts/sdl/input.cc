@@ -73,7 +73,10 @@ void SdlHost::paste_clipboard() {
   char* text = SDL_GetClipboardText();
   if (!text) return;
   int skipped = 0;
-  for (int code : keys_for_pasted_text(text, skipped)) deliver(code);
+  for (int code : keys_for_pasted_text(text, skipped)) {
+    deliver(code);
+    pasting_ = true;
+  }
   SDL_free(text);
   if (skipped) bell();  // once for the paste, however many were left out
 }
