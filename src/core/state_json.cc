@@ -2,7 +2,7 @@
 
 #include "blocks/blocks.hh"
 #include "core/dispatch.hh"
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/host.hh"
 #include "platform/log.hh"

@@ -1,5 +1,5 @@
 // The choice of a file through the platform's file selector.
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/ui/file_selector.hh"
 #include "screen/alerts.hh"

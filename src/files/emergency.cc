@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/dos.hh"
 #include "platform/files.hh"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/clock.hh"
 #include "platform/host.hh"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/files.hh"
 #include "platform/pointer.hh"

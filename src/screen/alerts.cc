@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "platform/console.hh"
 #include "platform/sound.hh"
 #include "platform/ui/alert.hh"

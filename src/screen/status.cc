@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/clock.hh"
 #include "platform/desktop.hh"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "blocks/blocks.hh"
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "platform/console.hh"
 #include "platform/screen.hh"
 #include "platform/ui/ui_colours.hh"

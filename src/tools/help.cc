@@ -1,7 +1,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "platform/screen.hh"
 #include "screen/dialogs.hh"
 #include "screen/window.hh"

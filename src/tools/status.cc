@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "platform/pointer.hh"
 #include "platform/screen.hh"
 #include "screen/dialogs.hh"

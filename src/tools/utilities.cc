@@ -1,7 +1,7 @@
 // The Utilities menu and the command shell: the screen handed to another
 // program, and the editor's screen rebuilt when it ends.
 #include "core/menu.hh"
-#include "core/startup.hh"
+#include "core/program.hh"
 #include "platform/console.hh"
 #include "platform/dos.hh"
 #include "platform/events.hh"
