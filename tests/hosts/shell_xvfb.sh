@@ -7,40 +7,11 @@
 #   $1  the vellux binary     $2  a scratch directory
 set -uo pipefail
 
-vellux=$1
-scratch=$2/shell_xvfb
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$scratch"
-mkdir -p "$scratch"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-note() { echo "-- $*"; }
-
-for tool in Xvfb xdotool xwd openbox python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
-done
-
-xvfb_pid='' wm_pid='' vellux_pid=''
-cleanup() {
-  for pid in $vellux_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
-  return 0
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
-[[ -s $scratch/display ]] || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
-export DISPLAY=:$(tr -d '[:space:]' <"$scratch/display")
-note "Xvfb on $DISPLAY"
+source "$(dirname "$0")/xvfb_support.bash" shell_xvfb "$1" "$2"
 openbox >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
 sleep 1
 
-pixels() { python3 "$here/xwd_pixels.py" "$@"; }
-running() { [[ -n $vellux_pid ]] && [[ -e /proc/$vellux_pid ]] && [[ $(awk '{print $3}' /proc/$vellux_pid/stat) != Z ]]; }
-shot() { xwd -silent -id "$wid" -out "$scratch/window.xwd"; }
 # The colour at a VGA pixel (the picture is doubled at 1280 x 960).
 colour_at() { shot && pixels "$scratch/window.xwd" pixel $(($1 * 2)) $(($2 * 2)); }
 
