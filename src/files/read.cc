@@ -30,11 +30,6 @@ namespace {
 constexpr size_t chunk_size = 256;
 constexpr size_t longest_line = 79;
 
-// A failure of the platform, caught for the whole load.
-struct LoadFailure {
-  platform::FileError error;
-};
-
 // The file is read straight into blocks of the line store, and the lines
 // that need no change are kept there as they lie; only the start of a line
 // that runs past a block's end is copied to the start of the next block.
@@ -47,7 +42,18 @@ struct Load {
   size_t filled = 0;            // bytes of the block read from the file
   size_t line_start = 0;        // where in the block the next line starts (at pending_start)
   std::vector<std::string_view> kept;  // lines of the chunk that stay where they lie
+  platform::FileError failure;         // why the platform stopped the load
 };
+
+// How a load ended.
+struct LoadEnd {
+  bool started = false;  // the text has been cleared or opened for the merge
+  bool complete = false, too_large = false, cannot_load = false;
+  platform::FileError failure;
+};
+
+// What the chunk loop came to.
+enum class ChunksEnd { read, unpaired, failed };
 
 bool reached(const Load& load) { return lines_used >= load.limit || load.full; }
 
@@ -164,11 +170,15 @@ bool split_lines(Load& load, size_t at, size_t n, bool tested) {
   return paired || !tested;
 }
 
-void read_exactly(platform::InputFile& file, char* buffer, size_t n) {
+// False, with the reason in load.failure, when n bytes could not be read.
+bool read_exactly(platform::InputFile& file, Load& load, char* buffer, size_t n) {
   size_t got = 0;
-  platform::FileError error;
-  if (!platform::read_input(file, buffer, n, got, error)) throw LoadFailure{error};
-  if (got < n) throw LoadFailure{{platform::error_input_past_end, "Input past end of file"}};
+  if (!platform::read_input(file, buffer, n, got, load.failure)) return false;
+  if (got < n) {
+    load.failure = {platform::error_input_past_end, "Input past end of file"};
+    return false;
+  }
+  return true;
 }
 
 // Room for `want` more bytes in the block: when they do not fit, the next
@@ -185,8 +195,7 @@ void make_room(Load& load, size_t want) {
 }
 
 // Steps 11-15: the chunks, the last piece and a final line without CR LF.
-// False when a chunk stopped the load ("can not load").
-bool read_chunks_into_image(platform::InputFile& file, Load& load, long long size) {
+ChunksEnd read_chunks_into_image(platform::InputFile& file, Load& load, long long size) {
   const long long chunks = size / static_cast<long long>(chunk_size);
   const long long rest = size % static_cast<long long>(chunk_size);
   const long long total = chunks + (rest != 0 ? 1 : 0);
@@ -200,11 +209,11 @@ bool read_chunks_into_image(platform::InputFile& file, Load& load, long long siz
     const long long fit = static_cast<long long>((load.image.size() - load.filled) / chunk_size);
     const size_t want = static_cast<size_t>(std::min(fit, chunks - k)) * chunk_size;
     const size_t first = load.filled;
-    read_exactly(file, load.image.data() + first, want);
+    if (!read_exactly(file, load, load.image.data() + first, want)) return ChunksEnd::failed;
     load.filled += want;
     for (size_t at = first; at < first + want && !stop; at += chunk_size) {
       ++k;
-      if (!split_lines(load, at, chunk_size, true)) return false;
+      if (!split_lines(load, at, chunk_size, true)) return ChunksEnd::unpaired;
       progress_percent = static_cast<int32_t>(k * 100 / total);
       show_progress();
       stop = k == chunks || reached(load);
@@ -213,7 +222,7 @@ bool read_chunks_into_image(platform::InputFile& file, Load& load, long long siz
   if (!reached(load) && rest != 0) {
     make_room(load, static_cast<size_t>(rest));
     const size_t first = load.filled;
-    read_exactly(file, load.image.data() + first, static_cast<size_t>(rest));
+    if (!read_exactly(file, load, load.image.data() + first, static_cast<size_t>(rest))) return ChunksEnd::failed;
     load.filled += static_cast<size_t>(rest);
     split_lines(load, first, static_cast<size_t>(rest), false);
     progress_percent = 100;
@@ -224,16 +233,17 @@ bool read_chunks_into_image(platform::InputFile& file, Load& load, long long siz
     if (store_line(load, last)) load.pending_start += static_cast<long long>(last.size());
     flush_kept(load);
   }
-  return true;
+  return ChunksEnd::read;
 }
 
-// The whole load; the block being filled is ended on every way out.
-bool read_chunks(platform::InputFile& file, Load& load, long long size) {
+// The whole load; the block being filled is ended on every way out (the
+// program may be ended from inside the progress window).
+ChunksEnd read_chunks(platform::InputFile& file, Load& load, long long size) {
   try {
-    const bool ok = read_chunks_into_image(file, load, size);
+    const ChunksEnd end = read_chunks_into_image(file, load, size);
     flush_kept(load);
     text_lines.close_image(load.filled);
-    return ok;
+    return end;
   } catch (...) {
     flush_kept(load);
     text_lines.close_image(load.filled);
@@ -258,6 +268,144 @@ void set_pointer(bool& busy, bool want_busy) {
   if (busy == want_busy) return;
   busy = want_busy;
   platform::set_pointer_shape(busy ? platform::pointer_busy : platform::pointer_arrow);
+}
+
+// The questions before a load: clear or merge, or "more of" the file that
+// did not fit, and the file to read. False when the user gave up.
+bool choose_what_to_load(std::string& saved_name, std::string& saved_dir) {
+  if (cmdline_length != 0) {
+    cmdline_length = 0;  // the start-up load: straight to the file
+    return true;
+  }
+  if (text_present()) {
+    if (resume_offset == 0) {
+      int choice = show_alert(Sound::bell, 2, "||Clear all text first or|Merge at cursor position? ", 1,
+                              "_Clear|_Merge|_Abort");
+      if (choice == 3) return false;
+      clear_on_read = choice == 1;
+    } else {
+      file_name = last_loaded_name;
+      file_dir = last_loaded_dir;
+      int choice = show_alert(Sound::attention, 2, "||Load new file or    |more of '" + file_name + "'? ", 1,
+                              "_Old|_New|_Abort");
+      if (choice == 3) return false;
+      if (choice == 2) resume_offset = 0;
+    }
+  }
+  if (resume_offset != 0) {
+    // "more of": the file that stopped, wherever the current name points now.
+    file_name = last_loaded_name;
+    file_dir = last_loaded_dir;
+    return true;
+  }
+  const bool merging = !clear_on_read;
+  saved_name = file_name;
+  saved_dir = file_dir;
+  if (!choose_file(title_text + " - " + (clear_on_read ? "Read" : "Merge"))) return false;
+  if (!platform::path_exists(file_dir + file_name)) {
+    show_alert(Sound::bell, 3, "||Read/Merge aborted or |'" + file_name + "' not found! ", 1, "_OK!");
+    if (merging) {
+      file_name = saved_name;
+      file_dir = saved_dir;
+    }
+    return false;
+  }
+  return true;
+}
+
+// Opens the file and goes to where the load starts, before the text is
+// touched, so that a file that cannot be read leaves the text as it was.
+// size is what is left to read from start.
+bool open_at_start(platform::InputFile& file, long long& start, long long& size, platform::FileError& error) {
+  if (!platform::open_input(file_dir + file_name, file, error)) return false;
+  size = file.size;
+  start = 0;
+  if (resume_offset == 0) return true;
+  start = resume_offset - 1;
+  size = size - resume_offset + 1;
+  if (size < 0 || !platform::seek_input(file, start, error)) {
+    error = {platform::error_input_past_end, "Input past end of file"};
+    return false;
+  }
+  return true;
+}
+
+// Clears the text or opens the merge after its last line, and asks All or
+// Prints. The first line the file will fill.
+int32_t begin_text(Load& load, long long start) {
+  int32_t first_new_line = 0;
+  if (clear_on_read) {
+    reset_text();
+  } else {
+    ++lines_used;
+    first_new_line = lines_used;
+  }
+  load_under_way = true;
+  load.printables = show_alert(Sound::attention, 2, "||Show All CHR$ or |Printables only?", 1, "_All|_Prints") == 2;
+  load.limit = static_cast<int32_t>(static_cast<long long>(max_lines) * 95 / 100);
+  load.pending_start = start;
+  return first_new_line;
+}
+
+void show_first_progress() {
+  progress_text = (clear_on_read ? " Reading ... |" : " Merging ... |") + file_name + " ";
+  progress_percent = 0;
+  show_progress();
+}
+
+void load_all(platform::InputFile& file, Load& load, long long start, long long size, LoadEnd& end) {
+  switch (read_chunks(file, load, size)) {
+    case ChunksEnd::unpaired:
+      end.cannot_load = true;
+      break;
+    case ChunksEnd::failed:
+      end.failure = load.failure;
+      break;
+    case ChunksEnd::read:
+      if (reached(load) && load.pending_start < start + size) {
+        end.too_large = true;
+      } else {
+        end.complete = true;
+      }
+      break;
+  }
+}
+
+// After the file: what a merge or a partial load tells, the offset to go
+// on from, the merged lines into place, and the text closed again.
+void end_text(const LoadEnd& end, const Load& load, bool merging, int32_t first_new_line,
+              const std::string& shown_name) {
+  if (merging && lines_used == first_new_line && (end.complete || end.too_large))
+    show_alert(Sound::bell, 3, "||Nothing merged!!! ", 1, "OK!");
+  if (end.too_large) {
+    show_alert(Sound::bell, 1, "||'" + shown_name + "' too large! |Partially loaded with |5% left for buffer! ", 1,
+               "OK!");
+    // An offset past the 32-bit range cannot be continued.
+    if (clear_on_read) resume_offset = load.pending_start < 0x7FFFFFFF ? static_cast<int32_t>(load.pending_start + 1) : 0;
+  } else if (clear_on_read) {
+    resume_offset = 0;  // complete, or stopped: nothing to continue
+  }
+  if (merging && lines_used < max_lines) place_merged_lines(first_new_line);
+  text_lines.set(lines_used, "");  // the next free line holds nothing
+  --lines_used;
+  if (lines_used < 1) lines_used = 1;
+  load_under_way = false;
+}
+
+void report_failure(const LoadEnd& end, const std::string& shown_name) {
+  if (end.cannot_load) {
+    show_alert(Sound::bell, 3, "||can not load |'" + shown_name + "'! ", 1, "_Abort");
+    return;
+  }
+  if (end.failure.number == 0) return;
+  int choice = show_alert(Sound::bell, 3, "Error #" + std::to_string(end.failure.number) + "|" + end.failure.message,
+                          1, "_Cont|_Abort");
+  if (choice == 2) {
+    // The program ends at once; the text in memory is kept in its save file.
+    emergency_save();
+    platform::select_video_mode(platform::mode_text);
+    platform::exit_program(0);
+  }
 }
 
 }  // namespace
@@ -291,142 +439,38 @@ void wrap_long_line() {
 }
 
 void read_or_merge() {
-  bool merging = false;
   // A merge leaves the current file the current one.
-  std::string merge_saved_name = file_name, merge_saved_dir = file_dir;
-
-  if (cmdline_length != 0) {
-    cmdline_length = 0;  // the start-up load: straight to the file
-  } else {
-    if (text_present()) {
-      if (resume_offset == 0) {
-        int choice = show_alert(Sound::bell, 2, "||Clear all text first or|Merge at cursor position? ", 1,
-                                "_Clear|_Merge|_Abort");
-        if (choice == 3) return;
-        clear_on_read = choice == 1;
-      } else {
-        file_name = last_loaded_name;
-        file_dir = last_loaded_dir;
-        int choice = show_alert(Sound::attention, 2, "||Load new file or    |more of '" + file_name + "'? ", 1,
-                                "_Old|_New|_Abort");
-        if (choice == 3) return;
-        if (choice == 2) resume_offset = 0;
-      }
-    }
-    if (resume_offset != 0) {
-      // "more of": the file that stopped, wherever the current name points now.
-      file_name = last_loaded_name;
-      file_dir = last_loaded_dir;
-    } else {
-      merging = !clear_on_read;
-      merge_saved_name = file_name;
-      merge_saved_dir = file_dir;
-      auto put_name_back = [&] {
-        if (merging) {
-          file_name = merge_saved_name;
-          file_dir = merge_saved_dir;
-        }
-      };
-      if (!choose_file(title_text + " - " + (clear_on_read ? "Read" : "Merge"))) return;
-      if (!platform::path_exists(file_dir + file_name)) {
-        show_alert(Sound::bell, 3, "||Read/Merge aborted or |'" + file_name + "' not found! ", 1, "_OK!");
-        put_name_back();
-        return;
-      }
-    }
-  }
-  merging = !clear_on_read;
+  std::string saved_name = file_name, saved_dir = file_dir;
+  if (!choose_what_to_load(saved_name, saved_dir)) return;
+  const bool merging = !clear_on_read;
 
   last_loaded_name = file_name;
   last_loaded_dir = file_dir;
   const std::string shown_name = file_name;
-  platform::InputFile file;
-  bool busy = false;
-  bool started = false;  // the text has been cleared or opened for the merge
-  int32_t first_new_line = 0;
+  LoadEnd end;
   Load load;
-  bool complete = false, too_large = false, cannot_load = false;
-  platform::FileError failure;
-
-  try {
-    // The file is opened and positioned before the text is touched, so that
-    // a file that cannot be read leaves the text as it was.
-    platform::FileError error;
-    if (!platform::open_input(file_dir + file_name, file, error)) throw LoadFailure{error};
-    long long size = file.size;
-    long long start = 0;
-    if (resume_offset != 0) {
-      start = resume_offset - 1;
-      size = size - resume_offset + 1;
-      if (size < 0 || !platform::seek_input(file, start, error))
-        throw LoadFailure{{platform::error_input_past_end, "Input past end of file"}};
-    }
-
-    if (clear_on_read) {
-      reset_text();
-    } else {
-      ++lines_used;
-      first_new_line = lines_used;
-    }
-    started = true;
-    load_under_way = true;
-    load.printables = show_alert(Sound::attention, 2, "||Show All CHR$ or |Printables only?", 1, "_All|_Prints") == 2;
-
+  int32_t first_new_line = 0;
+  bool busy = false;
+  platform::InputFile file;
+  long long start = 0, size = 0;
+  if (open_at_start(file, start, size, end.failure)) {
+    first_new_line = begin_text(load, start);
+    end.started = true;
     set_pointer(busy, true);
-    load.limit = static_cast<int32_t>(static_cast<long long>(max_lines) * 95 / 100);
-    load.pending_start = start;
-    progress_text = (clear_on_read ? " Reading ... |" : " Merging ... |") + file_name + " ";
-    progress_percent = 0;
-    show_progress();
-    if (!read_chunks(file, load, size)) {
-      cannot_load = true;
-    } else if (reached(load) && load.pending_start < start + size) {
-      too_large = true;
-    } else {
-      complete = true;
-    }
-  } catch (const LoadFailure& f) {
-    failure = f.error;
+    show_first_progress();
+    load_all(file, load, start, size, end);
   }
   platform::close_input(file);
   set_pointer(busy, false);
 
-  if (started) {
-    if (merging && lines_used == first_new_line && (complete || too_large))
-      show_alert(Sound::bell, 3, "||Nothing merged!!! ", 1, "OK!");
-    if (too_large) {
-      show_alert(Sound::bell, 1, "||'" + shown_name + "' too large! |Partially loaded with |5% left for buffer! ", 1,
-                 "OK!");
-      // An offset past the 32-bit range cannot be continued.
-      if (clear_on_read) resume_offset = load.pending_start < 0x7FFFFFFF ? static_cast<int32_t>(load.pending_start + 1) : 0;
-    } else if (clear_on_read) {
-      resume_offset = 0;  // complete, or stopped: nothing to continue
-    }
-    if (merging && lines_used < max_lines) place_merged_lines(first_new_line);
-    text_lines.set(lines_used, "");  // the next free line holds nothing
-    --lines_used;
-    if (lines_used < 1) lines_used = 1;
-    load_under_way = false;
-  }
+  if (end.started) end_text(end, load, merging, first_new_line, shown_name);
   if (merging) {
-    file_name = merge_saved_name;
-    file_dir = merge_saved_dir;
+    file_name = saved_name;
+    file_dir = saved_dir;
   }
-  if (clear_on_read && failure.number != 0) resume_offset = 0;  // a failed continuation is not tried again
+  if (clear_on_read && end.failure.number != 0) resume_offset = 0;  // a failed continuation is not tried again
   progress_shown = false;
-
-  if (cannot_load) {
-    show_alert(Sound::bell, 3, "||can not load |'" + shown_name + "'! ", 1, "_Abort");
-  } else if (failure.number != 0) {
-    int choice = show_alert(Sound::bell, 3, "Error #" + std::to_string(failure.number) + "|" + failure.message, 1,
-                            "_Cont|_Abort");
-    if (choice == 2) {
-      // The program ends at once; the text in memory is kept in its save file.
-      emergency_save();
-      platform::select_video_mode(platform::mode_text);
-      platform::exit_program(0);
-    }
-  }
+  report_failure(end, shown_name);
 }
 
 }  // namespace vellux
