@@ -8,6 +8,7 @@
 #include "platform/clock.hh"
 #include "platform/host.hh"
 #include "platform/screen.hh"
+#include "platform/ui/frame.hh"
 #include "screen/window.hh"
 
 namespace vellux {
@@ -34,16 +35,10 @@ void draw_frame() {
   window_top = (screen_height - h) / 2;
   window_bottom = window_top + h;
 
-  set_foreground(colour_light_grey);
-  fill_rect(x1, window_top, x2, window_bottom);
-  set_foreground(colour_dark_grey);
-  draw_line(x1 + 3, window_top + 3, x2 - 3, window_top + 3);
-  draw_line(x1 + 3, window_top + 3, x1 + 3, window_bottom - 3);
-  set_foreground(colour_white);
-  draw_line(x2 - 3, window_top + 3, x2 - 3, window_bottom - 3);
-  draw_line(x1 + 3, window_bottom - 3, x2 - 3, window_bottom - 3);
-  set_foreground(colour_dark_grey);
-  fill_rect(x1 + 11, window_bottom - 11 - msgbox_pad, x2 - 14, window_bottom - 11);
+  const Rect box = {x1, window_top, x2, window_bottom};
+  fill_box(box, colour_light_grey);
+  draw_bevel(box.inset(3), colour_dark_grey, colour_white);  // sunken
+  fill_box({x1 + 11, window_bottom - 11 - msgbox_pad, x2 - 14, window_bottom - 11}, colour_dark_grey);
 
   set_colours(colour_red, colour_light_grey);
   draw_text(centred_x(first), window_top + msgbox_unit + msgbox_unit / 2 + 3, first);
@@ -57,8 +52,7 @@ void draw_bar(int32_t percent) {
   using namespace platform;
   const int x1 = (screen_width - msgbox_width) / 2;
   const int w = (msgbox_width - 27) * percent / 100;
-  set_foreground(colour_light_blue);
-  fill_rect(x1 + 12, window_bottom - 10 - msgbox_pad, x1 + 12 + w, window_bottom - 12);
+  fill_box({x1 + 12, window_bottom - 10 - msgbox_pad, x1 + 12 + w, window_bottom - 12}, colour_light_blue);
 }
 
 }  // namespace

@@ -41,10 +41,7 @@ constexpr int drawn_columns = screen_width / 8, drawn_rows = screen_height / 16;
 DrawnCell drawn[drawn_rows][drawn_columns];
 uint32_t drawn_order = 0;
 
-struct Area {
-  int x1, y1, x2, y2;
-};
-std::vector<Area> open_areas;  // saved, not yet restored; the newest last
+std::vector<Rect> open_areas;  // saved, not yet restored; the newest last
 
 void forget_drawn() {
   open_areas.clear();
@@ -283,14 +280,9 @@ void text_cursor(int& x, int& y) {
   y = cursor_y;
 }
 
-bool open_area(int& x1, int& y1, int& x2, int& y2) {
-  if (open_areas.empty()) return false;
-  const Area& a = open_areas.back();
-  x1 = a.x1;
-  y1 = a.y1;
-  x2 = a.x2;
-  y2 = a.y2;
-  return true;
+std::optional<Rect> open_area() {
+  if (open_areas.empty()) return std::nullopt;
+  return open_areas.back();
 }
 
 // Layout: x, y, width, height as 16-bit numbers, then the pixels row by row.
@@ -327,8 +319,8 @@ void restore_rect(int x, int y, const std::string& image) {
   // The area of the saved picture is open no more, nor any opened on it since.
   const int sx = get16(0), sy = get16(2);
   for (size_t i = open_areas.size(); i-- > 0;) {
-    const Area& a = open_areas[i];
-    if (a.x1 == sx && a.y1 == sy && a.x2 - a.x1 + 1 == w && a.y2 - a.y1 + 1 == h) {
+    const Rect& a = open_areas[i];
+    if (a.x1 == sx && a.y1 == sy && a.width() == w && a.height() == h) {
       open_areas.resize(i);
       break;
     }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/rect.hh"
 
 namespace vellux::platform {
 
@@ -88,8 +91,8 @@ std::string save_rect(int x1, int y1, int x2, int y2);
 void restore_rect(int x, int y, const std::string& image);
 
 // The rectangles saved and not yet restored: what a box, a menu or a dialog
-// covers while it is open. The newest, false when none is.
-bool open_area(int& x1, int& y1, int& x2, int& y2);
+// covers while it is open. The newest, none when none is.
+std::optional<Rect> open_area();
 
 // Where the text cursor was last drawn (its top left pixel), for a host that
 // shows only the part of the screen around it.

@@ -3,6 +3,7 @@
 #include "platform/console.hh"
 #include "platform/input.hh"
 #include "platform/screen.hh"
+#include "platform/ui/frame.hh"
 #include "platform/ui/ui_colours.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
@@ -27,22 +28,20 @@ void draw_separator(int x1, int y1, int x2, int y2) {
 
 void draw_raised_frame(int x1, int y1, int x2, int y2) {
   panel_backdrop = platform::save_rect(x1 - 4, y1 - 4, x2 + 4, y2 + 4);
+  platform::draw_bevel({x1 + 1, y1 + 1, x2, y2}, colour_white, colour_black);
+  // The outer ring is a bevel one pixel further out but for its top left
+  // corner, which keeps the backdrop's pixel: drawn line by line.
   platform::set_foreground(colour_white);
-  platform::draw_line(x1 + 1, y1, x2, y1);
-  platform::draw_line(x1, y1 + 1, x2, y1 + 1);
-  platform::draw_line(x1, y1 + 1, x1, y2);
-  platform::draw_line(x1 + 1, y1, x1 + 1, y2 + 1);
+  platform::draw_line(x1 + 1, y1, x2 + 1, y1);
+  platform::draw_line(x1, y1 + 1, x1, y2 + 1);
   platform::set_foreground(colour_black);
-  platform::draw_line(x1 + 1, y2, x2, y2);
-  platform::draw_line(x1, y2 + 1, x2, y2 + 1);
-  platform::draw_line(x2, y1 + 1, x2, y2);
+  platform::draw_line(x1, y2 + 1, x2 + 1, y2 + 1);
   platform::draw_line(x2 + 1, y1, x2 + 1, y2 + 1);
 }
 
 void open_panel(int x1, int y1, int x2, int y2, int32_t colour) {
   draw_raised_frame(x1, y1, x2, y2);
-  platform::set_foreground(colour);
-  platform::fill_rect(x1 + 2, y1 + 2, x2 - 2, y2 - 2);
+  platform::fill_box({x1 + 2, y1 + 2, x2 - 2, y2 - 2}, colour);
 }
 
 void text_centred(std::string_view text, int y) {

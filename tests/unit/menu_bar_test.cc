@@ -33,7 +33,7 @@ class MenuBar : public ::testing::Test {
   }
   // The middle of an entry's row, as a script's mouse position.
   static std::string at(int entry) {
-    const platform::MenuRect r = menu_entry_rect(entry);
+    const platform::Rect r = menu_entry_rect(entry);
     return std::to_string((r.x1 + r.x2) / 2) + " " + std::to_string((r.y1 + r.y2) / 2);
   }
   std::vector<unsigned char> before_;
@@ -83,7 +83,7 @@ TEST_F(MenuBar, DropDownShowsItemsSeparatorsAndHotKeys) {
   ASSERT_EQ(test::captures().size(), 1u);
   test::show_capture(0);
   // The first item is selected (white on dark grey), the others yellow on blue.
-  const platform::MenuRect read = menu_entry_rect(1), exit = menu_entry_rect(7), sep = menu_entry_rect(3);
+  const platform::Rect read = menu_entry_rect(1), exit = menu_entry_rect(7), sep = menu_entry_rect(3);
   // Text as written without the "_"; the hot key's cell (read as "?") holds
   // its letter and is underlined on the bottom pixel row.
   EXPECT_EQ(text_at(read.x1 + 6, read.y2, 7, white), " <?>ead");

@@ -7,6 +7,7 @@
 #include "platform/keys.hh"
 #include "platform/log.hh"
 #include "platform/screen.hh"
+#include "platform/ui/frame.hh"
 #include "platform/ui/ui_colours.hh"
 
 namespace vellux::platform {
@@ -44,18 +45,13 @@ std::vector<AlertButton> parse_alert_buttons(std::string_view buttons) {
 
 namespace {
 
-struct Box {
-  int x1, y1, x2, y2;
-};
-
-void raised(const Box& b, bool pressed) {
+// A raised edge; a pressed button's is sunken.
+void raised(const Rect& b, bool pressed) {
   const UiColour edge = ui_colour_table[ui_edges];
-  set_foreground(pressed ? edge.bg : edge.fg);
-  draw_line(b.x1, b.y1, b.x2, b.y1);
-  draw_line(b.x1, b.y1, b.x1, b.y2);
-  set_foreground(pressed ? edge.fg : edge.bg);
-  draw_line(b.x1, b.y2, b.x2, b.y2);
-  draw_line(b.x2, b.y1, b.x2, b.y2);
+  if (pressed)
+    draw_bevel(b, edge.bg, edge.fg);
+  else
+    draw_bevel(b, edge.fg, edge.bg);
 }
 
 void draw_icon(int icon, int x, int y, int colour) {
@@ -70,12 +66,9 @@ void draw_icon(int icon, int x, int y, int colour) {
     fill_rect(x + 15, y + 10, x + 17, y + 21);
     fill_rect(x + 15, y + 25, x + 17, y + 27);
   } else if (icon == 2) {  // a speech box with "?"
-    for (int i = 0; i < 2; ++i) {
-      draw_line(x + i, y + i, x + 32 - i, y + i);
-      draw_line(x + i, y + i, x + i, y + 24 - i);
-      draw_line(x + 32 - i, y + i, x + 32 - i, y + 24 - i);
-      draw_line(x + i, y + 24 - i, x + 32 - i, y + 24 - i);
-    }
+    const Rect speech = {x, y, x + 32, y + 24};
+    draw_outline(speech, colour);
+    draw_outline(speech.inset(1), colour);
     draw_line(x + 8, y + 24, x + 8, y + 31);
     draw_line(x + 8, y + 31, x + 15, y + 24);
     set_background(ui_colour_table[ui_alert].bg);
@@ -94,18 +87,17 @@ void draw_icon(int icon, int x, int y, int colour) {
   }
 }
 
-int button_at(const std::vector<Box>& boxes, int x, int y) {
+int button_at(const std::vector<Rect>& boxes, int x, int y) {
   for (size_t i = 0; i < boxes.size(); ++i)
-    if (x >= boxes[i].x1 && x <= boxes[i].x2 && y >= boxes[i].y1 && y <= boxes[i].y2)
-      return static_cast<int>(i);
+    if (boxes[i].contains(x, y)) return static_cast<int>(i);
   return -1;
 }
 
 // Where the box and its buttons go: sized to the longest line and to the row
 // of buttons, centred on the screen.
 struct AlertLayout {
-  Box box;
-  std::vector<Box> buttons;
+  Rect box;
+  std::vector<Rect> buttons;
 };
 
 AlertLayout lay_out_alert(const std::vector<std::string>& lines, const std::vector<AlertButton>& parsed) {
@@ -121,7 +113,7 @@ AlertLayout lay_out_alert(const std::vector<std::string>& lines, const std::vect
   width = std::min(width, screen_width - 16);
   const int height = 16 + text_height + 14 + 24 + 14;
   AlertLayout layout;
-  Box& box = layout.box;
+  Rect& box = layout.box;
   box = {(screen_width - width) / 2, (screen_height - height) / 2, 0, 0};
   box.x2 = box.x1 + width - 1;
   box.y2 = box.y1 + height - 1;
@@ -138,12 +130,11 @@ AlertLayout lay_out_alert(const std::vector<std::string>& lines, const std::vect
 
 void draw_alert(const AlertLayout& layout, int icon, const std::vector<std::string>& lines,
                 const std::vector<AlertButton>& parsed, int default_button) {
-  const Box& box = layout.box;
+  const Rect& box = layout.box;
   const UiColour colours = ui_colour_table[ui_alert];
-  set_foreground(colours.bg);
-  fill_rect(box.x1, box.y1, box.x2, box.y2);
+  fill_box(box, colours.bg);
   raised(box, false);
-  raised({box.x1 + 1, box.y1 + 1, box.x2 - 1, box.y2 - 1}, false);
+  raised(box.inset(1), false);
   draw_icon(icon, box.x1 + 14, box.y1 + 16, colours.fg);
 
   set_colours(colours.fg, colours.bg);
@@ -152,15 +143,9 @@ void draw_alert(const AlertLayout& layout, int icon, const std::vector<std::stri
 
   for (size_t i = 0; i < parsed.size(); ++i) {
     const AlertButton& b = parsed[i];
-    const Box& bb = layout.buttons[i];
+    const Rect& bb = layout.buttons[i];
     raised(bb, false);
-    if (static_cast<int>(i) + 1 == default_button) {
-      set_foreground(colours.fg);
-      draw_line(bb.x1 - 2, bb.y1 - 2, bb.x2 + 2, bb.y1 - 2);
-      draw_line(bb.x1 - 2, bb.y2 + 2, bb.x2 + 2, bb.y2 + 2);
-      draw_line(bb.x1 - 2, bb.y1 - 2, bb.x1 - 2, bb.y2 + 2);
-      draw_line(bb.x2 + 2, bb.y1 - 2, bb.x2 + 2, bb.y2 + 2);
-    }
+    if (static_cast<int>(i) + 1 == default_button) draw_outline(bb.inset(-2), colours.fg);
     set_colours(colours.fg, colours.bg);
     draw_text(bb.x1 + 12, bb.y1 + 19, b.label);
     if (b.hot_position >= 0) {
@@ -174,7 +159,7 @@ void draw_alert(const AlertLayout& layout, int icon, const std::vector<std::stri
 // Waits for a choice: Enter takes the default button, Esc the only one, a
 // hot key its button, a click a button pressed and let go over it. A button
 // already held when the box opens counts only once it has been let go.
-int choose_alert_button(const std::vector<Box>& boxes, const std::vector<AlertButton>& parsed,
+int choose_alert_button(const std::vector<Rect>& boxes, const std::vector<AlertButton>& parsed,
                         int default_button) {
   const int count = static_cast<int>(parsed.size());
   int choice = 0;

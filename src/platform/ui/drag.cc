@@ -1,31 +1,18 @@
 #include "platform/ui/drag.hh"
 
-#include <algorithm>
-
 #include "platform/input.hh"
 #include "platform/screen.hh"
+#include "platform/ui/frame.hh"
 
 namespace vellux::platform {
 
 namespace {
 
-// Exclusive-or a dotted outline; drawing it twice removes it.
+// The dotted outline in exclusive-or, white: drawing it twice removes it.
 void dotted_rectangle(int x1, int y1, int x2, int y2) {
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
   const WriteMode saved = write_mode();
   set_write_mode(WriteMode::exclusive_or);
-  auto dot = [](int x, int y) {
-    if ((x + y) % 2 == 0) put_pixel(x, y, 15);
-  };
-  for (int x = x1; x <= x2; ++x) {
-    dot(x, y1);
-    if (y2 != y1) dot(x, y2);
-  }
-  for (int y = y1 + 1; y < y2; ++y) {
-    dot(x1, y);
-    if (x2 != x1) dot(x2, y);
-  }
+  draw_dotted_outline(rect_between(x1, y1, x2, y2), 15);
   set_write_mode(saved);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/screen.hh"
+#include "platform/ui/frame.hh"
 #include "platform/ui/ui_colours.hh"
 
 namespace vellux::platform::selector {
@@ -13,6 +14,12 @@ struct Button {
   int x1, x2;
   Part part;
 };
+// The dialog, the name field, the list and its scroll bar, each with its edges.
+constexpr Rect box = {box_x1, box_y1, box_x2, box_y2};
+constexpr Rect field = {field_x1, field_y1, field_x2, field_y2};
+constexpr Rect list = {list_x1, list_y1, list_x2, list_y2};
+constexpr Rect bar = {bar_x1, list_y1, bar_x2, list_y2};
+
 constexpr Button buttons[button_count] = {
     {168, 247, Part::ok}, {264, 343, Part::cancel}, {360, 471, Part::hidden}};
 
@@ -25,14 +32,6 @@ std::string fitted(const std::string& text, size_t columns) {
 std::string fitted_front(const std::string& text, size_t columns) {
   if (text.size() <= columns) return text;
   return "..." + text.substr(text.size() - (columns - 3));
-}
-
-void frame(int x1, int y1, int x2, int y2, int colour) {
-  set_foreground(colour);
-  draw_line(x1, y1, x2, y1);
-  draw_line(x1, y2, x2, y2);
-  draw_line(x1, y1, x1, y2);
-  draw_line(x2, y1, x2, y2);
 }
 
 constexpr int trough_y1 = list_y1 + arrow_height + 2, trough_y2 = list_y2 - arrow_height - 2;
@@ -53,9 +52,8 @@ std::string shown_name(const Entry& e) { return e.name == ".." || !e.directory ?
 void draw_field(State& s, const UiColour& body, const UiColour& mark) {
   const bool focus = !s.list_focus;
   const UiColour c = focus ? mark : body;
-  set_foreground(c.bg);
-  fill_rect(field_x1 + 1, field_y1 + 1, field_x2 - 1, field_y2 - 1);
-  frame(field_x1, field_y1, field_x2, field_y2, body.fg);
+  fill_box(field.inset(1), c.bg);
+  draw_outline(field, body.fg);
   // The shown part follows the caret.
   const size_t columns = field_columns;
   if (s.caret < s.field_left) s.field_left = s.caret;
@@ -64,41 +62,34 @@ void draw_field(State& s, const UiColour& body, const UiColour& mark) {
   draw_text(field_text_x, field_baseline, s.field.substr(std::min(s.field_left, s.field.size()), columns));
   if (focus) {
     const int x = field_text_x + static_cast<int>(s.caret - s.field_left) * 8;
-    set_foreground(c.fg);
-    fill_rect(x, field_baseline + 1, x + 7, field_baseline + 2);
+    fill_box({x, field_baseline + 1, x + 7, field_baseline + 2}, c.fg);
   }
 }
 
 void draw_list(const State& s, const UiColour& body, const UiColour& mark) {
-  set_foreground(body.bg);
-  fill_rect(list_x1 + 1, list_y1 + 1, list_x2 - 1, list_y2 - 1);
-  frame(list_x1, list_y1, list_x2, list_y2, body.fg);
+  fill_box(list.inset(1), body.bg);
+  draw_outline(list, body.fg);
   for (int row = 0; row < list_rows; ++row) {
     const int i = s.top + row;
     if (i >= static_cast<int>(s.entries.size())) break;
     const int y = list_text_y + row * 16;
     UiColour c = body;
     if (i == s.selected) c = s.list_focus ? mark : UiColour{body.bg, body.fg};
-    set_foreground(c.bg);
-    fill_rect(list_x1 + 2, y, list_x2 - 2, y + 15);
+    fill_box({list_x1 + 2, y, list_x2 - 2, y + 15}, c.bg);
     set_colours(c.fg, c.bg);
     draw_text(list_text_x, y + 15, fitted(shown_name(s.entries[static_cast<size_t>(i)]), list_columns));
   }
 
   // The scroll bar: two arrows and the thumb in its trough.
-  frame(bar_x1, list_y1, bar_x2, list_y2, body.fg);
-  set_foreground(body.bg);
-  fill_rect(bar_x1 + 1, list_y1 + 1, bar_x2 - 1, list_y2 - 1);
-  frame(bar_x1, list_y1, bar_x2, list_y1 + arrow_height, body.fg);
-  frame(bar_x1, list_y2 - arrow_height, bar_x2, list_y2, body.fg);
+  draw_outline(bar, body.fg);
+  fill_box(bar.inset(1), body.bg);
+  draw_outline({bar_x1, list_y1, bar_x2, list_y1 + arrow_height}, body.fg);
+  draw_outline({bar_x1, list_y2 - arrow_height, bar_x2, list_y2}, body.fg);
   set_colours(body.fg, body.bg);
   draw_text(bar_x1 + 5, list_y1 + 16, "\x18");
   draw_text(bar_x1 + 5, list_y2 - 2, "\x19");
   int y1, y2;
-  if (thumb(s, y1, y2)) {
-    set_foreground(body.fg);
-    fill_rect(bar_x1 + 3, y1, bar_x2 - 3, y2);
-  }
+  if (thumb(s, y1, y2)) fill_box({bar_x1 + 3, y1, bar_x2 - 3, y2}, body.fg);
 }
 
 void draw_buttons(const State& s, const UiColour& body, const UiColour& mark) {
@@ -106,10 +97,10 @@ void draw_buttons(const State& s, const UiColour& body, const UiColour& mark) {
   for (int i = 0; i < button_count; ++i) {
     const Button& b = buttons[i];
     const UiColour c = s.pressed_button == i ? mark : body;
-    set_foreground(c.bg);
-    fill_rect(b.x1, button_y1, b.x2, button_y2);
-    frame(b.x1, button_y1, b.x2, button_y2, body.fg);
-    if (i == 0) frame(b.x1 - 2, button_y1 - 2, b.x2 + 2, button_y2 + 2, body.fg);  // the default
+    const Rect edge = {b.x1, button_y1, b.x2, button_y2};
+    fill_box(edge, c.bg);
+    draw_outline(edge, body.fg);
+    if (i == 0) draw_outline(edge.inset(-2), body.fg);  // the default
     const std::string label = labels[i];
     set_colours(c.fg, c.bg);
     draw_text((b.x1 + b.x2 + 1) / 2 - 4 * static_cast<int>(label.size()), button_y2 - 4, label);
@@ -119,11 +110,11 @@ void draw_buttons(const State& s, const UiColour& body, const UiColour& mark) {
 }  // namespace
 
 Hit hit_test(const State& s, int x, int y) {
-  if (x > field_x1 && x < field_x2 && y > field_y1 && y < field_y2)
+  if (field.inset(1).contains(x, y))
     return {Part::field, std::max(0, (x - field_text_x) / 8)};
   if (x > list_x1 && x < list_x2 && y >= list_text_y && y < list_text_y + list_rows * 16)
     return {Part::row, (y - list_text_y) / 16};
-  if (x >= bar_x1 && x <= bar_x2 && y >= list_y1 && y <= list_y2) {
+  if (bar.contains(x, y)) {
     if (y <= list_y1 + arrow_height) return {Part::scroll_up, 0};
     if (y >= list_y2 - arrow_height) return {Part::scroll_down, 0};
     int y1, y2;
@@ -144,13 +135,11 @@ void draw(State& s) {
   set_bold(false);
   set_font_height(16);
 
-  set_foreground(body.bg);
-  fill_rect(box_x1, box_y1, box_x2, box_y2);
-  frame(box_x1, box_y1, box_x2, box_y2, body.fg);
-  frame(box_x1 + 2, box_y1 + 2, box_x2 - 2, box_y2 - 2, body.fg);
+  fill_box(box, body.bg);
+  draw_outline(box, body.fg);
+  draw_outline(box.inset(2), body.fg);
 
-  set_foreground(mark.bg);
-  fill_rect(box_x1 + 3, box_y1 + 3, box_x2 - 3, title_y2);
+  fill_box({box_x1 + 3, box_y1 + 3, box_x2 - 3, title_y2}, mark.bg);
   const std::string title = fitted(s.title, 56);
   set_colours(mark.fg, mark.bg);
   draw_text(320 - 4 * static_cast<int>(title.size()), title_y2 - 3, title);

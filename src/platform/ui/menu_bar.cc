@@ -6,6 +6,7 @@
 #include "platform/input.hh"
 #include "platform/keys.hh"
 #include "platform/screen.hh"
+#include "platform/ui/frame.hh"
 #include "platform/ui/ui_colours.hh"
 
 namespace vellux::platform {
@@ -61,7 +62,7 @@ int menu_of_entry(int index) {
   return -1;
 }
 
-MenuRect frame_of(const Menu& m) {
+Rect frame_of(const Menu& m) {
   size_t longest = 0;
   int height = 0;
   for (int e : m.entries) {
@@ -85,17 +86,15 @@ void draw_label(int x, int y, const MenuLabel& label, UiColour colours) {
 
 void draw_title(const Menu& m, bool selected) {
   const UiColour colours = ui_colour_table[selected ? ui_menu_choice : ui_menu_bar];
-  set_foreground(colours.bg);
-  fill_rect(m.x1, 1, m.x2, bar_bottom - 1);
+  fill_box({m.x1, 1, m.x2, bar_bottom - 1}, colours.bg);
   draw_label(m.x1, text_baseline, menu_label(table[m.title]), colours);
 }
 
 void draw_entry(int index, bool selected) {
-  const MenuRect r = menu_entry_rect(index);
+  const Rect r = menu_entry_rect(index);
   const UiColour edge = ui_colour_table[ui_edges];
   if (is_separator(index)) {
-    set_foreground(ui_colour_table[ui_menu].bg);
-    fill_rect(r.x1, r.y1, r.x2, r.y2);
+    fill_box(r, ui_colour_table[ui_menu].bg);
     const int y = r.y1 + separator_height / 2 - 1;
     set_foreground(edge.bg);
     draw_line(r.x1 + 2, y, r.x2 - 2, y);
@@ -104,35 +103,26 @@ void draw_entry(int index, bool selected) {
     return;
   }
   const UiColour colours = ui_colour_table[selected ? ui_menu_choice : ui_menu];
-  set_foreground(colours.bg);
-  fill_rect(r.x1, r.y1, r.x2, r.y2);
+  fill_box(r, colours.bg);
   draw_label(r.x1 - 2 + text_inset, r.y1 + item_height - 1, menu_label(table[index]), colours);
 }
 
 void draw_drop_down(const Menu& m, int selected) {
-  const MenuRect f = frame_of(m);
+  const Rect f = frame_of(m);
   const UiColour edge = ui_colour_table[ui_edges];
-  set_foreground(ui_colour_table[ui_menu].bg);
-  fill_rect(f.x1, f.y1, f.x2, f.y2);
-  set_foreground(edge.fg);
-  draw_line(f.x1, f.y1, f.x2, f.y1);
-  draw_line(f.x1, f.y1, f.x1, f.y2);
-  set_foreground(edge.bg);
-  draw_line(f.x1, f.y2, f.x2, f.y2);
-  draw_line(f.x2, f.y1, f.x2, f.y2);
+  fill_box(f, ui_colour_table[ui_menu].bg);
+  draw_bevel(f, edge.fg, edge.bg);
   for (int e : m.entries) draw_entry(e, e == selected);
 }
 
 // The entry of the open menu under (x, y), or -1.
 int entry_at(const Menu& m, int x, int y) {
   for (int e : m.entries) {
-    const MenuRect r = menu_entry_rect(e);
-    if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) return e;
+    const Rect r = menu_entry_rect(e);
+    if (r.contains(x, y)) return e;
   }
   return -1;
 }
-
-bool inside(const MenuRect& r, int x, int y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
 
 // The next item from `from` in direction `step`, passing over separators and
 // round the ends; from -1 the first (or, going up, the last) item.
@@ -163,13 +153,13 @@ class OpenMenu {
     selected_ = selected;
     const Menu& m = menus[menu_];
     draw_title(m, true);
-    const MenuRect f = frame_of(m);
+    const Rect f = frame_of(m);
     picture_ = save_rect(f.x1, f.y1, f.x2, f.y2);
     draw_drop_down(m, selected_);
   }
   void close() {
     if (menu_ < 0) return;
-    const MenuRect f = frame_of(menus[menu_]);
+    const Rect f = frame_of(menus[menu_]);
     restore_rect(f.x1, f.y1, picture_);
     draw_title(menus[menu_], false);
     menu_ = -1;
@@ -243,10 +233,10 @@ MenuLabel menu_label(std::string_view entry) {
   return label;
 }
 
-MenuRect menu_entry_rect(int index) {
+Rect menu_entry_rect(int index) {
   const int m = menu_of_entry(index);
   if (m < 0) return {0, 0, -1, -1};
-  const MenuRect f = frame_of(menus[m]);
+  const Rect f = frame_of(menus[m]);
   int y = f.y1 + 2;
   for (int e : menus[m].entries) {
     const int h = is_separator(e) ? separator_height : item_height;
@@ -282,8 +272,7 @@ void menu_draw() {
   if (!installed) return;
   const SavedDrawingState saved;
   const UiColour bar = ui_colour_table[ui_menu_bar], edge = ui_colour_table[ui_edges];
-  set_foreground(bar.bg);
-  fill_rect(0, 0, screen_width - 1, bar_bottom);
+  fill_box({0, 0, screen_width - 1, bar_bottom}, bar.bg);
   set_foreground(edge.fg);
   draw_line(0, 0, screen_width - 1, 0);
   set_foreground(edge.bg);
@@ -338,7 +327,7 @@ int menu_open(int title, bool from_keyboard) {
           choice = over_entry;
           break;
         }
-        if (over_title < 0 && !inside(frame_of(open.menu()), m.x, m.y)) break;
+        if (over_title < 0 && !frame_of(open.menu()).contains(m.x, m.y)) break;
       }
     }
   }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rect.hh"
+
 namespace vellux::platform {
 
 void menu_install(const std::vector<std::string>& entries);
@@ -37,11 +39,7 @@ struct MenuLabel {
 };
 MenuLabel menu_label(std::string_view entry);
 
-// Where a menu and its entries lie on the screen.
-struct MenuRect {
-  int x1, y1, x2, y2;
-};
 // The row of entry `index` (an item or a separator) in its drop-down menu.
-MenuRect menu_entry_rect(int index);
+Rect menu_entry_rect(int index);
 
 }  // namespace vellux::platform

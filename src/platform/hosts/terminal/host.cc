@@ -104,13 +104,13 @@ class TerminalHost final : public Host {
     ViewInput in;
     in.columns = columns_;
     in.rows = rows_;
-    int x1, y1, x2, y2;
-    if (screen.mode != mode_text && open_area(x1, y1, x2, y2)) {
+    const std::optional<Rect> open = screen.mode != mode_text ? open_area() : std::nullopt;
+    if (open) {
       in.open = true;
-      in.open_left = std::max(x1, 0) / 8;
-      in.open_right = std::min(x2, screen_width - 1) / 8;
-      in.open_top = std::max(y1, 0) / 16;
-      in.open_bottom = std::min(y2, screen_height - 1) / 16;
+      in.open_left = std::max(open->x1, 0) / 8;
+      in.open_right = std::min(open->x2, screen_width - 1) / 8;
+      in.open_top = std::max(open->y1, 0) / 16;
+      in.open_bottom = std::min(open->y2, screen_height - 1) / 16;
     }
     int cursor_x, cursor_y;
     text_cursor(cursor_x, cursor_y);
