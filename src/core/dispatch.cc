@@ -1,6 +1,7 @@
 #include "core/dispatch.hh"
 
 #include "blocks/blocks.hh"
+#include "core/menu.hh"
 #include "core/startup.hh"
 #include "files/files.hh"
 #include "platform/console.hh"
@@ -30,44 +31,45 @@ int32_t command_code = 0;
 
 Command command_for_code(int32_t code) {
   switch (code) {
-    case 1: case ctrl_key('R'): return Command::read;
-    case 2: case ctrl_key('W'): return Command::write;
-    case 4: case ctrl_key('T'): return Command::text_mode_switch;
-    case 5: case keycode::insert: return Command::insert_switch;
-    case 7: case 54: case keycode::esc: case ctrl_key('Q'): case ctrl_key('X'): return Command::quit;
-    case 10: case function_key(2): return Command::begin_block;
-    case 11: case function_key(3): return Command::end_block;
-    case 12: case function_key(4): return Command::copy_block;
-    case 13: case function_key(5): return Command::paste;
-    case 14: case function_key(6): return Command::block_write;
-    case 15: case function_key(7): return Command::sort;
-    case 16: case function_key(8): return Command::print_block;
-    case 17: case function_key(9): return Command::align;
-    case 18: case function_key(10): return Command::unmark;
-    case 20: case ctrl_key('D'): return Command::delete_block;
-    case 23: case ctrl_key('L'): return Command::layout;
-    case 24: case ctrl_key('P'): return Command::print_text;
-    case 25: case ctrl_key('C'): return Command::centre;
-    case 26: case alt_key('X'): return Command::case_flip;
-    case 27: case alt_key('K'): return Command::klear;
-    case 28: case ctrl_key('S'): return Command::status;
-    case 31: case ctrl_key('G'): return Command::goto_page_or_line;
-    case 32: case ctrl_key('F'): return Command::find;
-    case 33: case ctrl_key('E'): return Command::replace;
-    case 34: case ctrl_key('U'): return Command::undo;
-    case 35: case alt_key('C'): return Command::cursor_speed;
-    case 36: case ctrl_key('K'): return Command::kolor_flip;
-    case 37: case ctrl_key('O'): return Command::eol_toggle;
-    case 40: return Command::free_space;
-    case 41: return Command::copy_files;
-    case 42: return Command::kill_files;
-    case 43: return Command::rename_file;
-    case 44: return Command::make_folder;
-    case 45: return Command::remove_folder;
-    case 46: return Command::change_directory;
-    case 49: case ctrl_key('H'): return Command::hidden_commands;
-    case 50: case alt_key('D'): return Command::dos_shell;
-    case 52: case ctrl_key('A'): return Command::about;
+    case menu_item::file_read: case ctrl_key('R'): return Command::read;
+    case menu_item::file_write: case ctrl_key('W'): return Command::write;
+    case menu_item::file_text_mode: case ctrl_key('T'): return Command::text_mode_switch;
+    case menu_item::file_insert: case keycode::insert: return Command::insert_switch;
+    case menu_item::file_exit: case menu_item::help_quit:
+    case keycode::esc: case ctrl_key('Q'): case ctrl_key('X'): return Command::quit;
+    case menu_item::block_begin: case function_key(2): return Command::begin_block;
+    case menu_item::block_end: case function_key(3): return Command::end_block;
+    case menu_item::block_copy_buffer: case function_key(4): return Command::copy_block;
+    case menu_item::block_paste: case function_key(5): return Command::paste;
+    case menu_item::block_write: case function_key(6): return Command::block_write;
+    case menu_item::block_sort: case function_key(7): return Command::sort;
+    case menu_item::block_print: case function_key(8): return Command::print_block;
+    case menu_item::block_align: case function_key(9): return Command::align;
+    case menu_item::block_unmark: case function_key(10): return Command::unmark;
+    case menu_item::block_delete: case ctrl_key('D'): return Command::delete_block;
+    case menu_item::text_layout: case ctrl_key('L'): return Command::layout;
+    case menu_item::text_print: case ctrl_key('P'): return Command::print_text;
+    case menu_item::text_centre: case ctrl_key('C'): return Command::centre;
+    case menu_item::text_case_flip: case alt_key('X'): return Command::case_flip;
+    case menu_item::text_klear: case alt_key('K'): return Command::klear;
+    case menu_item::text_status: case ctrl_key('S'): return Command::status;
+    case menu_item::tools_goto: case ctrl_key('G'): return Command::goto_page_or_line;
+    case menu_item::tools_find: case ctrl_key('F'): return Command::find;
+    case menu_item::tools_replace: case ctrl_key('E'): return Command::replace;
+    case menu_item::tools_undo: case ctrl_key('U'): return Command::undo;
+    case menu_item::tools_cursor_speed: case alt_key('C'): return Command::cursor_speed;
+    case menu_item::tools_kolor_flip: case ctrl_key('K'): return Command::kolor_flip;
+    case menu_item::tools_eol_toggle: case ctrl_key('O'): return Command::eol_toggle;
+    case menu_item::utilities_free_space: return Command::free_space;
+    case menu_item::utilities_copy_files: return Command::copy_files;
+    case menu_item::utilities_kill_files: return Command::kill_files;
+    case menu_item::utilities_rename_file: return Command::rename_file;
+    case menu_item::utilities_make_folder: return Command::make_folder;
+    case menu_item::utilities_remove_folder: return Command::remove_folder;
+    case menu_item::utilities_change_directory: return Command::change_directory;
+    case menu_item::help_hidden_cmds: case ctrl_key('H'): return Command::hidden_commands;
+    case menu_item::help_dos_cmd_line: case alt_key('D'): return Command::dos_shell;
+    case menu_item::help_about: case ctrl_key('A'): return Command::about;
     case keycode::enter: return Command::enter;
     case keycode::up: return Command::cursor_up;
     case keycode::down: return Command::cursor_down;

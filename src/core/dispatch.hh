@@ -24,7 +24,7 @@ enum class Command {
 };
 
 // The command table: the command a code selects (menu items are their entry
-// indices, keys their BIOS codes).
+// indices, named in menu.hh's menu_item, keys their BIOS codes).
 Command command_for_code(int32_t code);
 
 // Runs the command of command_code between the common beginning and ending.

@@ -68,7 +68,7 @@ void size_buffer(long long free_bytes) {
 
 void initialise() {
   // The tables, emptied.
-  menu_entries.assign(61, std::string());
+  menu_entries.assign(menu_entry_count, std::string());
   std::memset(saved_red, 0, sizeof saved_red);
   std::memset(saved_green, 0, sizeof saved_green);
   std::memset(saved_blue, 0, sizeof saved_blue);
