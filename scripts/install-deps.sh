@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libvterm-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   console-data
   libcairo2-dev fonts-dejavu-core poppler-utils

@@ -1,5 +1,7 @@
 #include "platform/host.hh"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@ constexpr auto present_gap = std::chrono::milliseconds(16);  // about one displa
 Clock::time_point last_present;
 uint64_t presented_generation = ~0ull;
 std::string (*state_writer)() = nullptr;
+int exit_code = -1;  // the code exit_program is ending with
 
 // A host that shows nothing and reads nothing, standing in before a real one
 // is opened so that no call finds an empty seam.
@@ -75,10 +78,30 @@ void exit_program(int code) {
     exit_hook(code);
     std::abort();  // a hook must not return
   }
+  exit_code = code;
   if (current) current->shutdown();
   close_log();
   std::fflush(stdout);
   std::exit(code);
 }
+
+void exit_program_at_once(int code) {
+  if (exit_under_way()) {
+    code = exit_code;  // its exit line is written
+  } else {
+    log_event("exit", {{"code", code}});
+  }
+  if (exit_hook) {
+    exit_hook(code);
+    std::abort();
+  }
+  close_log();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Without the exit handlers: the host's would call into its lost display.
+  _exit(code);
+}
+
+bool exit_under_way() { return exit_code >= 0; }
 
 }  // namespace vellux::platform

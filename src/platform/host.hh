@@ -87,6 +87,11 @@ bool present_due();
 
 // Ends the program: exit log line, host restored, process ended with `code`.
 [[noreturn]] void exit_program(int code);
+// Ends the program without a word to the host, whose display is gone: exit
+// log line, process ended with `code`, or with the code of an exit under way.
+[[noreturn]] void exit_program_at_once(int code);
+// Whether exit_program has begun.
+bool exit_under_way();
 // Tests replace the ending of the process (by an exception, say).
 void set_exit_hook(void (*hook)(int code));
 

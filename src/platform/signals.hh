@@ -16,4 +16,15 @@ void check_termination();
 // A host that lost its terminal asks for the end the same way.
 void request_termination(int signal_number);
 
+// The socket a host's calls may be stuck on (the display server's), or -1.
+// A program asked to end by a signal that has not ended two seconds later,
+// or that is sent a second one, shuts it down: the stuck call fails, and the
+// host ends the program through end_at_once.
+void set_stuck_connection(int fd);
+// For a host whose display is gone, called from inside a library that must
+// not be returned to: the text is saved as for a signal (unless the program
+// is already ending) and the program ends at once, the host left alone. The
+// code is 128 + the signal that asked first, or `signal_number`.
+[[noreturn]] void end_at_once(int signal_number);
+
 }  // namespace vellux::platform

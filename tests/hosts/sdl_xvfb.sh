@@ -13,24 +13,6 @@ source "$(dirname "$0")/xvfb_support.bash" sdl_xvfb "$1" "$2" xclip
 # The colours of the editor's screen at start.
 blue=0000aa dark_grey=555555 black=000000
 
-# Starts the editor in its window and waits for the first picture: the
-# menu bar at the top. Sets wid.
-start() {
-  name=$1
-  VELLUX_DISPLAY=sdl VELLUX_LOG=$scratch/$name.log "$vellux" >"$scratch/$name.out" 2>&1 &
-  vellux_pid=$!
-  wid=''
-  for _ in $(seq 600); do
-    wid=$(xdotool search --pid "$vellux_pid" --name '^VELLUX$' 2>/dev/null | head -1)
-    [[ -n $wid ]] && shot 2>/dev/null && [[ $(pixels "$scratch/window.xwd" pixel 4 4 2>/dev/null) == "$blue" ]] && return 0
-    running || break
-    sleep 0.1
-  done
-  fail "$name: no window with the menu bar appeared"
-  cat "$scratch/$name.out"
-  return 1
-}
-
 # Sends the keys (an xdotool command line) until the editor has ended: the
 # first key may go to the about box shown at start. Then checks exit code 0
 # and the log's exit line.
@@ -94,7 +76,7 @@ resize() {
 
 # ---- Without a window manager: the picture, idling, resizing.
 
-if start picture; then
+if start_editor picture; then
   # The desktop has room for the doubled picture.
   expect_picture "at start" 1280 960 0 0 2
 
@@ -116,10 +98,10 @@ if start picture; then
   finish_with key Escape
 fi
 
-if start ctrl_q; then finish_with key ctrl+q; fi
+if start_editor ctrl_q; then finish_with key ctrl+q; fi
 
 # Typed text reaches the editor and is saved through the file selector.
-if start typing; then
+if start_editor typing; then
   xdotool windowfocus --sync "$wid"
   xdotool key space  # the about box
   xdotool type --delay 15 "Hello window"
@@ -140,7 +122,7 @@ fi
 
 # Keys faster than the editor takes them (xdotool's 2 ms between keys, the
 # lines wrapping as they fill): every character arrives, in its order.
-if start fast_typing; then
+if start_editor fast_typing; then
   xdotool windowfocus --sync "$wid"
   xdotool key space  # the about box
   words=$(seq -f 'w%03g' 1 120 | tr '\n' ' ')
@@ -160,7 +142,7 @@ fi
 
 # The desktop's clipboard typed in by the middle button and by Ctrl+Shift+V;
 # the title names the file once it is saved.
-if start clipboard; then
+if start_editor clipboard; then
   [[ $(xdotool getwindowname "$wid") == "VELLUX v4.0" ]] || fail "clipboard: the title at start is '$(xdotool getwindowname "$wid")'"
   xdotool windowfocus --sync "$wid"
   xdotool key space  # the about box
@@ -195,7 +177,7 @@ if start clipboard; then
 fi
 
 # Alt held, keypad 5 (KP_Begin) and 4 (KP_Left) whatever Num Lock is, Alt let go.
-if start alt_numpad; then finish_with keydown Alt_L key KP_Begin key KP_Left keyup Alt_L; fi
+if start_editor alt_numpad; then finish_with keydown Alt_L key KP_Begin key KP_Left keyup Alt_L; fi
 
 # ---- With a window manager: full screen and the close button.
 
@@ -203,7 +185,7 @@ openbox >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
 sleep 1
 
-if start full_screen; then
+if start_editor full_screen; then
   expect_picture "in a window frame" 1280 960 0 0 2
   xdotool windowfocus --sync "$wid"
   xdotool key alt+Return

@@ -2,10 +2,11 @@
 # own, and the readings of the editor's window.
 #
 #   source xvfb_support.bash NAME VELLUX_BINARY SCRATCH_DIR [TOOL ...]
-# sets vellux, scratch, here and DISPLAY; defines fail, note, pixels, running
-# and shot; kills the editor, a window manager (wm_pid) and Xvfb at the end.
+# sets vellux, scratch, here and DISPLAY; defines fail, note, pixels, running,
+# shot, start_xvfb and start_editor; kills the editor, a window manager (wm_pid) and Xvfb at
+# the end.
 
-vellux=$2
+vellux=$(realpath "$2")
 scratch=$3/$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 rm -rf "$scratch"
@@ -21,19 +22,50 @@ done
 
 xvfb_pid='' wm_pid='' vellux_pid=''
 cleanup() {
+  # A server a test stopped is woken first, or it would never end.
+  [[ -n $xvfb_pid ]] && kill -CONT "$xvfb_pid" 2>/dev/null
   for pid in $vellux_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
   return 0
 }
 trap cleanup EXIT
 
-# Xvfb chooses a free display itself and writes its number.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do [[ -s $scratch/display ]] && break; sleep 0.1; done
-[[ -s $scratch/display ]] || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
-export DISPLAY=:$(tr -d '[:space:]' <"$scratch/display")
-note "Xvfb on $DISPLAY"
+# Starts an X server of the test's own, ending the one before, and sets
+# xvfb_pid and DISPLAY. Xvfb chooses a free display itself and writes its number.
+start_xvfb() {
+  if [[ -n $xvfb_pid ]]; then kill -CONT "$xvfb_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null; fi
+  rm -f "$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 300); do [[ -s $scratch/display ]] && break; sleep 0.1; done
+  [[ -s $scratch/display ]] || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
+  export DISPLAY=:$(tr -d '[:space:]' <"$scratch/display")
+  note "Xvfb on $DISPLAY"
+}
+start_xvfb
 
 pixels() { python3 "$here/xwd_pixels.py" "$@"; }
-running() { [[ -n $vellux_pid ]] && [[ -e /proc/$vellux_pid ]] && [[ $(awk '{print $3}' /proc/$vellux_pid/stat) != Z ]]; }
+running() {
+  local state
+  [[ -n $vellux_pid ]] && state=$(awk '{print $3}' "/proc/$vellux_pid/stat" 2>/dev/null) && [[ $state != Z ]]
+}
 shot() { xwd -silent -id "$wid" -out "$scratch/window.xwd"; }
+
+# Starts the editor in its window, in the scratch directory, its output and
+# log named after the case and the rest of the arguments its own; waits for
+# the first picture: the menu bar at the top. Sets name, vellux_pid and wid.
+start_editor() {
+  name=$1
+  (cd "$scratch" && VELLUX_DISPLAY=sdl VELLUX_LOG=$scratch/$name.log exec "$vellux" "${@:2}") \
+    >"$scratch/$name.out" 2>&1 &
+  vellux_pid=$!
+  wid=''
+  for _ in $(seq 600); do
+    wid=$(xdotool search --pid "$vellux_pid" --name '^VELLUX$' 2>/dev/null | head -1)
+    [[ -n $wid ]] && shot 2>/dev/null && [[ $(pixels "$scratch/window.xwd" pixel 4 4 2>/dev/null) == 0000aa ]] && return 0
+    running || break
+    sleep 0.1
+  done
+  fail "$name: no window with the menu bar appeared"
+  cat "$scratch/$name.out"
+  return 1
+}

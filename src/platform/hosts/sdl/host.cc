@@ -76,6 +76,7 @@ bool SdlHost::open(std::string& error) {
     error = std::string("SDL: ") + SDL_GetError();
     return false;
   }
+  watch_x_display(window_);
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, screen_width, screen_height);

@@ -141,5 +141,8 @@ class SdlHost final : public Host {
   bool close_while_child_ = false;
 };
 
+// An X display lost, or stuck when the program is to end, ends the program
+// with the text saved (x_display.cc); nothing for other video drivers.
+void watch_x_display(SDL_Window* window);
 
 }  // namespace vellux::platform
