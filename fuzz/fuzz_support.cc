@@ -4,28 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
-#include <vector>
 
 #include "blocks/blocks.hh"
-#include "core/startup.hh"
-#include "platform/console.hh"
-#include "platform/dos.hh"
-#include "platform/hosts/headless/host.hh"
-#include "platform/host.hh"
-#include "platform/input.hh"
-#include "platform/input_feed.hh"
-#include "platform/log.hh"
-#include "platform/screen.hh"
 #include "text/buffer.hh"
 
 namespace vellux::fuzz {
 
 namespace {
-
-std::vector<std::string> log_lines;
-
-[[noreturn]] void throw_exit(int code) { throw ProgramExit{code}; }
 
 [[noreturn]] void broken(const char* what, const std::string& rule) {
   std::fprintf(stderr, "invariant broken after %s: %s\n", what, rule.c_str());
@@ -34,28 +19,8 @@ std::vector<std::string> log_lines;
 
 }  // namespace
 
-void set_script(const std::string& script) {
-  std::string error;
-  auto h = platform::make_script_host(script, "fuzz", error);
-  if (!h) throw std::runtime_error("a script of the target itself does not parse: " + error);
-  platform::set_host(std::move(h));
-}
-
-void fresh_editor(const std::string& script, long long memory) {
-  platform::set_exit_hook(throw_exit);
-  log_lines.clear();
-  platform::capture_log(&log_lines);
-  platform::reset_input();
-  set_script(script);
-  setenv("VELLUX_MEMORY", std::to_string(memory).c_str(), 1);
-  platform::select_video_mode(platform::mode_graphics);
-  initialise();
-  platform::console_clear();
-  log_lines.clear();
-}
-
 bool log_has(std::string_view text) {
-  for (const std::string& line : log_lines)
+  for (const std::string& line : test::log_lines())
     if (line.find(text) != std::string::npos) return true;
   return false;
 }

@@ -1,7 +1,8 @@
 // What the fuzz targets share: a fresh editor in this process on the
 // headless host, whose script answers the editor's reads, the program's end
-// turned into an exception, and the invariants of the text checked after
-// every step. A broken invariant aborts, which libFuzzer reports.
+// turned into an exception (the unit tests' own, support/editor_session.hh),
+// and the invariants of the text checked after every step. A broken invariant
+// aborts, which libFuzzer reports.
 #pragma once
 
 #include <cstddef>
@@ -9,19 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "support/editor_session.hh"
+
 namespace vellux::fuzz {
 
-// Thrown where the program would end (a script used up while the editor
-// waits for input ends with code 3).
-struct ProgramExit {
-  int code;
-};
-
-// initialise() on a fresh headless host running `script`; the log is kept
-// in memory (log_has looks in it). `memory` sizes the text.
-void fresh_editor(const std::string& script, long long memory = 400000);
-// Replaces the script the editor reads from.
-void set_script(const std::string& script);
+// ProgramExit is thrown where the program would end (a script used up while
+// the editor waits for input ends with code 3); fresh_editor(script, memory)
+// runs initialise() on a fresh headless host running `script`, keeping the
+// log in memory; set_script replaces the script the editor reads from.
+using test::fresh_editor;
+using test::ProgramExit;
+using test::set_script;
+// Whether a log line since fresh_editor holds `text`.
 bool log_has(std::string_view text);
 
 // Aborts with `what` when the text breaks a rule: lines_used within

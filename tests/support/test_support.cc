@@ -6,48 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/dispatch.hh"
 #include "core/menu.hh"
 #include "core/startup.hh"
-#include "platform/console.hh"
-#include "platform/dos.hh"
-#include "platform/host.hh"
-#include "platform/hosts/headless/host.hh"
-#include "platform/input_feed.hh"
 #include "platform/keys.hh"
-#include "platform/log.hh"
 #include "platform/screen.hh"
 #include "text/buffer.hh"
 
 namespace vellux::test {
-
-namespace {
-
-std::vector<std::string> collected;
-
-[[noreturn]] void throw_exit(int code) { throw ProgramExit{code}; }
-
-}  // namespace
-
-void set_script(const std::string& script) {
-  std::string error;
-  auto h = platform::make_script_host(script, "test-script", error);
-  if (!h) throw std::runtime_error(error);
-  platform::set_host(std::move(h));
-}
-
-void fresh_editor(const std::string& script, long long memory) {
-  platform::set_exit_hook(throw_exit);
-  collected.clear();
-  platform::capture_log(&collected);
-  platform::reset_input();
-  set_script(script);
-  setenv("VELLUX_MEMORY", std::to_string(memory).c_str(), 1);
-  platform::select_video_mode(platform::mode_graphics);
-  initialise();
-  platform::console_clear();
-  collected.clear();
-}
 
 void set_text(const std::vector<std::string>& lines) {
   text_lines.reset(max_lines + 1);
@@ -79,18 +44,14 @@ void type(const std::string& typed) {
   for (unsigned char c : typed) on_key(platform::bios_code_for_char(c));
 }
 
-const std::vector<std::string>& log_lines() { return collected; }
-
 std::vector<nlohmann::json> events(const std::string& name) {
   std::vector<nlohmann::json> out;
-  for (const std::string& line : collected) {
+  for (const std::string& line : log_lines()) {
     nlohmann::json j = nlohmann::json::parse(line);
     if (j["event"] == name) out.push_back(j);
   }
   return out;
 }
-
-void clear_log() { collected.clear(); }
 
 int pixel(int x, int y) { return platform::get_pixel(x, y); }
 

@@ -1,6 +1,7 @@
-// A fresh editor in the test process: the headless host with a script of
-// input for the dialogs, the log collected, the program's end turned into an
-// exception, and helpers to set up text and read the screen back.
+// A fresh editor in the test process (support/editor_session.hh: the headless
+// host with a script of input for the dialogs, the log collected, the
+// program's end turned into an exception), and helpers to set up text, press
+// keys, read the log's events and read the screen back.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -9,20 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/editor_session.hh"
+
 namespace vellux::test {
-
-// Thrown where the program would end (the quit path, an Abort, a script that
-// ran out while the editor waited for input: code 3).
-struct ProgramExit {
-  int code;
-};
-
-// initialise() on a fresh headless host whose script answers the editor's
-// reads (see platform/hosts/headless/host.hh); the screen is in mode 12h and cleared;
-// `memory` is the free-memory figure in bytes.
-void fresh_editor(const std::string& script = "", long long memory = 400000);
-// Gives the running editor new script input (the clock runs on).
-void set_script(const std::string& script);
 
 // The text: lines 1..n, lines_used = n (at least one line).
 void set_text(const std::vector<std::string>& lines);
@@ -33,10 +23,8 @@ std::vector<std::string> text();
 void press(const std::string& keys);
 void type(const std::string& typed);
 
-// The log lines since fresh_editor, and those of one event parsed.
-const std::vector<std::string>& log_lines();
+// The log lines of one event since fresh_editor, parsed.
 std::vector<nlohmann::json> events(const std::string& name);
-void clear_log();
 
 // The screen.
 int pixel(int x, int y);
