@@ -18,6 +18,7 @@
 #include "platform/files.hh"
 #include "platform/host.hh"
 #include "platform/pointer.hh"
+#include "platform/read_ahead.hh"
 #include "platform/screen.hh"
 #include "print/layout.hh"
 #include "screen/alerts.hh"
@@ -29,17 +30,27 @@ namespace {
 
 constexpr size_t chunk_size = 256;
 constexpr size_t longest_line = 79;
+// Room at the start of each block for the start of a line carried over from
+// the block before. Every complete chunk holds a line end, so that piece is
+// shorter than a chunk.
+constexpr size_t head_room = 2 * chunk_size;
+// Records of lines kept where they lie made at once.
+constexpr size_t kept_batch = 2048;
+// Blocks read ahead of the one being split into lines.
+constexpr size_t blocks_ahead = 6;
 
-// The file is read straight into blocks of the line store, and the lines
-// that need no change are kept there as they lie; only the start of a line
-// that runs past a block's end is copied to the start of the next block.
+// The file is read straight into blocks of the line store, block i holding
+// the bytes from i * (block size - head_room) on after its head room, and
+// the lines that need no change are kept there as they lie; only the start
+// of a line that runs past a block's end is copied, into the next block's
+// head room.
 struct Load {
   bool printables = false;  // the answer Prints
   int32_t limit = 0;        // the load stops when lines_used reaches it
   bool full = false;        // a line's pieces would have passed max_lines
   long long pending_start = 0;  // file offset of the first byte not yet made into lines
-  std::span<char> image;        // the block being filled
-  size_t filled = 0;            // bytes of the block read from the file
+  std::span<char> image;        // the block being split into lines
+  size_t filled = 0;            // bytes of the block holding the file's (head room and carried piece included)
   size_t line_start = 0;        // where in the block the next line starts (at pending_start)
   std::vector<std::string_view> kept;  // lines of the chunk that stay where they lie
   platform::FileError failure;         // why the platform stopped the load
@@ -146,7 +157,8 @@ bool store_line(Load& load, std::string_view raw) {
 }
 
 // Splits off the complete lines of the chunk at `at` in the block (n bytes,
-// already read) and makes their records (split_lines). False when `tested`
+// already read) and makes their records (split_lines), those of the lines
+// kept where they lie a batch at a time. False when `tested`
 // and the chunk holds no CR LF pair.
 bool split_lines(Load& load, size_t at, size_t n, bool tested) {
   const char* const block = load.image.data();
@@ -158,74 +170,70 @@ bool split_lines(Load& load, size_t at, size_t n, bool tested) {
     if (!found) break;
     const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - block);
     scan = lf + 1;
-    // The block starts where a line starts: a byte before lf in it is the file's.
-    if (lf == 0 || block[lf - 1] != '\r') continue;
+    // A byte before lf from where the line starts on is the file's.
+    if (lf == load.line_start || block[lf - 1] != '\r') continue;
     paired = true;
     if (reached(load)) break;
     if (!store_line(load, std::string_view(block + load.line_start, lf - 1 - load.line_start))) break;
     load.pending_start += static_cast<long long>(lf + 1 - load.line_start);
     load.line_start = lf + 1;
   }
-  flush_kept(load);
+  if (load.kept.size() >= kept_batch) flush_kept(load);
   return paired || !tested;
 }
 
-// False, with the reason in load.failure, when n bytes could not be read.
-bool read_exactly(platform::InputFile& file, Load& load, char* buffer, size_t n) {
+// The block after the one being split: the line begun at the end of that
+// one is copied in front of the file's bytes in it. False, with the reason in
+// load.failure, when the block could not be read.
+bool next_block(platform::ReadAhead& reader, size_t i, Load& load) {
   size_t got = 0;
-  if (!platform::read_input(file, buffer, n, got, load.failure)) return false;
-  if (got < n) {
-    load.failure = {platform::error_input_past_end, "Input past end of file"};
-    return false;
-  }
-  return true;
-}
-
-// Room for `want` more bytes in the block: when they do not fit, the next
-// block starts with the line begun in this one.
-void make_room(Load& load, size_t want) {
-  if (!load.image.empty() && load.filled + want <= load.image.size()) return;
+  char* const block = reader.take(i, got, load.failure);
+  if (block == nullptr) return false;
+  flush_kept(load);  // their records are made in the block they lie in
   const std::span<char> old = load.image;
   const size_t carried = load.filled - load.line_start;
   text_lines.close_image(load.filled);
-  load.image = text_lines.open_image();
-  if (carried > 0) std::memcpy(load.image.data(), old.data() + load.line_start, carried);
-  load.filled = carried;
-  load.line_start = 0;
+  load.image = text_lines.open_image(block);
+  load.line_start = head_room - carried;
+  if (carried > 0) std::memcpy(load.image.data() + load.line_start, old.data() + (load.filled - carried), carried);
+  load.filled = head_room + got;
+  return true;
+}
+
+// What the load may still use from `pos` on: every complete chunk ends a
+// line, so the limit is reached within one chunk a line still allowed.
+void allow_reading(platform::ReadAhead& reader, const Load& load, size_t block, long long pos) {
+  const long long lines_left = std::max<long long>(load.limit - lines_used, 0);
+  const long long needed = pos + (lines_left + 2) * static_cast<long long>(chunk_size);
+  const long long blocks_needed = needed / static_cast<long long>(reader.stride()) + 1;
+  reader.allow(static_cast<size_t>(std::min<long long>(blocks_needed, static_cast<long long>(block + 1 + blocks_ahead))));
 }
 
 // Steps 11-15: the chunks, the last piece and a final line without CR LF.
-ChunksEnd read_chunks_into_image(platform::InputFile& file, Load& load, long long size) {
+// Each chunk is tested (but the last, shorter one), split and shown; the
+// load stops after the last chunk or as soon as the limit is reached.
+ChunksEnd read_chunks_into_image(platform::ReadAhead& reader, Load& load, long long size) {
   const long long chunks = size / static_cast<long long>(chunk_size);
   const long long rest = size % static_cast<long long>(chunk_size);
   const long long total = chunks + (rest != 0 ? 1 : 0);
-  long long k = 0;
-  // Each chunk is tested, split and shown; the load stops after the last
-  // complete chunk or as soon as the limit is reached. A block is read in
-  // whole chunks, as many as fit after the line carried into it.
-  bool stop = chunks == 0;
-  while (!stop) {
-    make_room(load, chunk_size);
-    const long long fit = static_cast<long long>((load.image.size() - load.filled) / chunk_size);
-    const size_t want = static_cast<size_t>(std::min(fit, chunks - k)) * chunk_size;
-    const size_t first = load.filled;
-    if (!read_exactly(file, load, load.image.data() + first, want)) return ChunksEnd::failed;
-    load.filled += want;
-    for (size_t at = first; at < first + want && !stop; at += chunk_size) {
-      ++k;
-      if (!split_lines(load, at, chunk_size, true)) return ChunksEnd::unpaired;
-      progress_percent = static_cast<int32_t>(k * 100 / total);
-      show_progress();
-      stop = k == chunks || reached(load);
+  const long long stride = static_cast<long long>(reader.stride());
+  for (long long k = 0; k < total && !reached(load); ++k) {
+    const long long pos = k * static_cast<long long>(chunk_size);
+    if (pos % stride == 0) {
+      const size_t block = static_cast<size_t>(pos / stride);
+      // Never so: a longer piece means the last chunk ended no line.
+      if (load.filled - load.line_start > head_room) return ChunksEnd::unpaired;
+      allow_reading(reader, load, block, pos);
+      if (!next_block(reader, block, load)) return ChunksEnd::failed;
     }
-  }
-  if (!reached(load) && rest != 0) {
-    make_room(load, static_cast<size_t>(rest));
-    const size_t first = load.filled;
-    if (!read_exactly(file, load, load.image.data() + first, static_cast<size_t>(rest))) return ChunksEnd::failed;
-    load.filled += static_cast<size_t>(rest);
-    split_lines(load, first, static_cast<size_t>(rest), false);
-    progress_percent = 100;
+    const bool complete = k < chunks;
+    const size_t at = head_room + static_cast<size_t>(pos % stride);
+    if (!split_lines(load, at, complete ? chunk_size : static_cast<size_t>(rest), complete)) return ChunksEnd::unpaired;
+    const int32_t percent = static_cast<int32_t>((k + 1) * 100 / total);
+    // A new percentage is shown, and the program may end there: every line
+    // counted has its record by then.
+    if (percent != progress_percent) flush_kept(load);
+    progress_percent = percent;
     show_progress();
   }
   if (!reached(load) && load.line_start < load.filled) {
@@ -238,9 +246,13 @@ ChunksEnd read_chunks_into_image(platform::InputFile& file, Load& load, long lon
 
 // The whole load; the block being filled is ended on every way out (the
 // program may be ended from inside the progress window).
-ChunksEnd read_chunks(platform::InputFile& file, Load& load, long long size) {
+ChunksEnd read_chunks(platform::InputFile& file, Load& load, long long start, long long size) {
+  // Its readers are stopped on the way out, by return or exception; should
+  // the program end from inside the progress window, they only finish the
+  // blocks of their own they are reading.
+  platform::ReadAhead reader(file, start, size, LineStore::image_bytes, head_room, platform::reader_threads());
   try {
-    const ChunksEnd end = read_chunks_into_image(file, load, size);
+    const ChunksEnd end = read_chunks_into_image(reader, load, size);
     flush_kept(load);
     text_lines.close_image(load.filled);
     return end;
@@ -354,7 +366,7 @@ void show_first_progress() {
 }
 
 void load_all(platform::InputFile& file, Load& load, long long start, long long size, LoadEnd& end) {
-  switch (read_chunks(file, load, size)) {
+  switch (read_chunks(file, load, start, size)) {
     case ChunksEnd::unpaired:
       end.cannot_load = true;
       break;

@@ -14,6 +14,7 @@ namespace {
 constexpr size_t unit = 4;                       // bytes an address counts
 constexpr uint32_t block_units = uint32_t{1} << 19;  // a block of 2 MiB, one huge page
 constexpr size_t block_bytes = block_units * unit;
+static_assert(block_bytes == LineArena::image_bytes);
 // Addresses are 32 bits; the last one stays unused, as it marks an empty free list.
 constexpr size_t max_blocks = (size_t{1} << 32) / block_units - 1;
 // Free slots worth a compaction: beyond a quarter of the live bytes and this.
@@ -189,12 +190,17 @@ bool LineArena::followed_by(LineRef ref, std::string_view end) const {
 }
 
 std::span<char> LineArena::open_image() {
-  if (image_open_) close_image(0);
-  if (blocks_.size() >= max_blocks) throw std::bad_alloc();
   char* block = static_cast<char*>(platform::allocate_block(block_bytes));
   if (block == nullptr) throw std::bad_alloc();
+  return open_image(block);
+}
+
+std::span<char> LineArena::open_image(char* block) {
+  std::unique_ptr<char[], BlockRelease> owned(block);
+  if (image_open_) close_image(0);
+  if (blocks_.size() >= max_blocks) throw std::bad_alloc();
   const uint32_t end = static_cast<uint32_t>(blocks_.size() * block_units);
-  blocks_.emplace_back(block);
+  blocks_.push_back(std::move(owned));
   // Slots never go into the image: when they would have started a block,
   // they start the one after it.
   if (next_ == end) next_ = end + block_units;

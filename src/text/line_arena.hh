@@ -55,6 +55,10 @@ class LineArena {
   // records for the lines where they lie. Slots made meanwhile come from
   // other blocks. close_image says how many bytes of the block were filled.
   std::span<char> open_image();
+  // The same with a block of image_bytes the loader has from
+  // platform::allocate_block (read ahead); the arena owns it from now on.
+  std::span<char> open_image(char* block);
+  static constexpr size_t image_bytes = size_t{2} << 20;
   // A record for bytes inside the open image block (1..largest_slot of them).
   LineRef in_place_ref(const char* bytes, size_t length);
   void close_image(size_t filled);

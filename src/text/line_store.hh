@@ -41,6 +41,8 @@ class LineStore {
   // open_image gives, then appends the lines lying in it from index on, as
   // views of that block, with append_in_place; close_image ends the block.
   std::span<char> open_image() { return arena_.open_image(); }
+  std::span<char> open_image(char* block) { return arena_.open_image(block); }
+  static constexpr size_t image_bytes = LineArena::image_bytes;
   void append_in_place(int index, std::span<const std::string_view> lines);
   void close_image(size_t filled) { arena_.close_image(filled); }
   // The element at index with the bytes that follow it in storage when they

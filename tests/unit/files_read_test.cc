@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "blocks/blocks.hh"
@@ -12,6 +14,7 @@
 #include "files/files.hh"
 #include "files_fixture.hh"
 #include "platform/pointer.hh"
+#include "platform/signals.hh"
 #include "print/layout.hh"
 #include "screen/alerts.hh"
 #include "support/test_support.hh"
@@ -226,6 +229,148 @@ TEST(FilesRead, ALargeFileIsWrittenBackAsItWasRead) {
     EXPECT_EQ(test::get(dir + "out.txt"), crlf_file(expected)) << answer;
     std::filesystem::remove(dir + "out.txt");
   }
+}
+
+// The file is read into blocks at fixed places: the first holds its first
+// 2 MiB less 512 bytes (the room for a line carried over from the block
+// before). Each case puts one line across that boundary, `cut` of its bytes
+// (CR LF included) before it.
+constexpr size_t first_block_bytes = (size_t{2} << 20) - 512;
+
+TEST(FilesRead, ALineAcrossTheBlockBoundaryIsWhole) {
+  struct Case {
+    const char* what;
+    std::string line;
+    size_t cut;
+    Lines pieces;  // what the line becomes under All
+  } cases[] = {
+      {"CR | LF", "split pair", 11, {"split pair"}},
+      {"the pair ends the block", "ends here", 11, {"ends here"}},
+      {"a lone LF starts the block", "\nlone LF first", 0, {"\nlone LF first"}},
+      {"a lone CR ends the block", "cr\r then more", 3, {"cr\r then more"}},
+      {"a long line", std::string(200, 'y'), 100, {std::string(79, 'y'), std::string(79, 'y'), std::string(42, 'y')}},
+      {"a TAB line", "a\tb\tc", 2, {"a\tb\tc"}},
+  };
+  const std::string dir = test::scratch();
+  for (const Case& c : cases) {
+    Lines lines, expected;
+    size_t size = 0;
+    const size_t target = first_block_bytes - c.cut;
+    while (target - size > 161) {
+      lines.push_back(std::string(78, static_cast<char>('a' + lines.size() % 26)));
+      size += 80;
+    }
+    const size_t rest = target - size;  // 82..161: two lines
+    lines.push_back(std::string(rest / 2 - 2, 'p'));
+    lines.push_back(std::string(rest - rest / 2 - 2, 'q'));
+    expected = lines;
+    lines.push_back(c.line);
+    expected.insert(expected.end(), c.pieces.begin(), c.pieces.end());
+    for (int i = 0; i < 40; ++i) {
+      lines.push_back("after " + std::to_string(i));
+      expected.push_back(lines.back());
+    }
+    const std::string bytes = crlf_file(lines);
+    ASSERT_EQ(bytes.substr(first_block_bytes - c.cut, c.line.size()), c.line) << c.what;
+    for (const char* answer : {"a", "p"}) {
+      test::fresh_editor("", 100'000'000);
+      startup_load(dir, bytes, answer);
+      Lines want = expected;
+      if (std::string(answer) == "p")
+        for (std::string& line : want) line = filter_printables(line);
+      EXPECT_TRUE(test::text() == want) << c.what << " " << answer;
+      EXPECT_EQ(alert_texts().size(), 1u) << c.what;
+    }
+  }
+}
+
+// The part after a load that stopped at the limit starts at its offset, so
+// its blocks hold the file from there on.
+TEST(FilesRead, ATooLargeFileOverManyBlocksGoesOnWhereItStopped) {
+  const std::string dir = test::scratch();
+  const Lines all = numbered(1, 700'000);  // 8.5 MB
+  test::fresh_editor("", 30'000'000);       // a limit of 312,804 lines
+  const int32_t limit = max_lines * 95 / 100;
+  startup_load(dir, crlf_file(all), "a enter");
+  ASSERT_EQ(lines_used, limit - 1);
+  EXPECT_EQ(resume_offset, static_cast<int32_t>(crlf_file(numbered(1, limit - 1)).size()) + 1);
+  test::set_script("key o\nkey a\nkey enter\n");
+  read_or_merge();
+  EXPECT_TRUE(test::text() == numbered(limit, 2 * (limit - 1))) << lines_used;
+}
+
+// The file changes while it is read. One that shrinks ends the load with a
+// failure, the lines read before kept: error 62 where a read comes up short,
+// "can not load" where a read racing with the cut got the zeros the system
+// gives for it. One that grows is read as long as it was when opened.
+int changed_at = 0;
+std::string changed_path;
+size_t changed_size = 0;
+void change_file(int32_t percent) {
+  if (percent != changed_at) return;
+  ASSERT_EQ(truncate(changed_path.c_str(), static_cast<off_t>(changed_size)), 0);
+}
+
+TEST(FilesRead, AFileThatShrinksOrGrowsDuringTheLoad) {
+  const std::string dir = test::scratch();
+  const Lines all = numbered(1, 3'000'000);  // 40 MB, 20 blocks
+  const std::string bytes = crlf_file(all);
+  changed_path = dir + "f.txt";
+  changed_at = 1;
+  for (const size_t size : {size_t{1000}, bytes.size() + 5000}) {
+    test::fresh_editor("", 400'000'000);
+    test::put(changed_path, bytes);
+    changed_size = size;
+    set_progress_listener(change_file);
+    file_dir = dir;
+    file_name = "f.txt";
+    cmdline_length = 1;
+    test::set_script("key a\nkey enter\n");
+    read_or_merge();
+    set_progress_listener(nullptr);
+    if (size > bytes.size()) {
+      EXPECT_EQ(lines_used, 3'000'000);
+      EXPECT_EQ(test::text().back(), "line 3000000");
+      continue;
+    }
+    const std::string alert = alert_texts().back();
+    EXPECT_TRUE(alert == "VELLUX v4.0Error #62|Input past end of file" || alert == "VELLUX v4.0||can not load |'f.txt'! ")
+        << alert;
+    ASSERT_GT(lines_used, 1);
+    ASSERT_LT(lines_used, 3'000'000);
+    EXPECT_TRUE(test::text() == numbered(1, lines_used));
+    EXPECT_EQ(resume_offset, 0);
+  }
+}
+
+// The program made to end during a load: the lines read so far are saved,
+// and the readers are stopped on the way out.
+void end_now(int32_t percent) {
+  if (percent == 30) platform::request_termination(SIGTERM);
+}
+
+TEST(FilesRead, ATerminationDuringALoadSavesTheLinesReadSoFar) {
+  const std::string dir = test::scratch();
+  test::fresh_editor("", 400'000'000);
+  test::put(dir + "f.txt", crlf_file(numbered(1, 1'000'000)));
+  platform::set_termination_handler(emergency_save);
+  file_dir = dir;
+  file_name = "f.txt";
+  cmdline_length = 1;
+  test::set_script("key a\n");
+  set_progress_listener(end_now);
+  try {
+    read_or_merge();
+    FAIL() << "the program should have ended";
+  } catch (const test::ProgramExit& e) {
+    EXPECT_EQ(e.code, 128 + SIGTERM);
+  }
+  set_progress_listener(nullptr);
+  platform::request_termination(0);
+  const std::string saved = test::get(dir + "f.txt.save");
+  ASSERT_GT(saved.size(), 1000u);
+  const size_t lines = static_cast<size_t>(std::count(saved.begin(), saved.end(), '\n'));
+  EXPECT_TRUE(saved == crlf_file(numbered(1, static_cast<int>(lines)))) << lines;
 }
 
 TEST(FilesRead, ProgressGoesByChunksAndThePointerIsBusyMeanwhile) {

@@ -1,0 +1,129 @@
+#include "platform/read_ahead.hh"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "platform/memory.hh"
+
+namespace vellux::platform {
+
+// The clearing of fresh pages for the blocks costs the readers more than
+// the scan costs the caller: up to three help, leaving a core to the caller.
+int reader_threads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 3u));
+}
+
+ReadAhead::ReadAhead(const InputFile& file, long long start, long long size, size_t block_bytes, size_t head,
+                     int readers)
+    : fd_(file.fd), start_(start), size_(std::max(size, 0LL)), block_bytes_(block_bytes), head_(head),
+      stride_(block_bytes - head) {
+  slots_.resize(static_cast<size_t>((size_ + static_cast<long long>(stride_) - 1) / static_cast<long long>(stride_)));
+  readers = std::min(readers, static_cast<int>(slots_.size()));
+  if (readers <= 0) return;
+  // The readers take no signal: the program notices them where it always has.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  try {
+    for (int r = 0; r < readers; ++r) readers_.emplace_back([this] { run(); });
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    stop();
+    throw;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+ReadAhead::~ReadAhead() { stop(); }
+
+void ReadAhead::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& reader : readers_) reader.join();
+  readers_.clear();
+  for (Slot& slot : slots_) {
+    free_block(slot.block, block_bytes_);
+    slot.block = nullptr;
+  }
+}
+
+// Reads block i into a fresh block; a short read (the file shrank) leaves
+// got short, a failure of the system its number.
+void ReadAhead::read_block(size_t i, Slot& slot) const {
+  const long long from = static_cast<long long>(i) * static_cast<long long>(stride_);
+  const size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(stride_), size_ - from));
+  slot.block = static_cast<char*>(allocate_block(block_bytes_));
+  if (slot.block == nullptr) return;
+  while (slot.got < want) {
+    const ssize_t r = ::pread(fd_, slot.block + head_ + slot.got, want - slot.got,
+                              static_cast<off_t>(start_ + from + static_cast<long long>(slot.got)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      slot.system_error = errno;
+      return;
+    }
+    if (r == 0) return;
+    slot.got += static_cast<size_t>(r);
+  }
+}
+
+void ReadAhead::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stopping_ || next_ < allowed_; });
+    if (stopping_) return;
+    const size_t i = next_++;
+    lock.unlock();
+    Slot slot;
+    read_block(i, slot);
+    lock.lock();
+    slot.done = true;
+    slots_[i] = slot;
+    ready_.notify_all();
+  }
+}
+
+void ReadAhead::allow(size_t end) {
+  end = std::min(end, slots_.size());
+  {
+    std::lock_guard lock(mutex_);
+    if (end <= allowed_) return;
+    allowed_ = end;
+  }
+  work_.notify_all();
+}
+
+char* ReadAhead::take(size_t i, size_t& got, FileError& error) {
+  Slot slot;
+  if (readers_.empty()) {
+    read_block(i, slot);
+  } else {
+    allow(i + 1);
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return slots_[i].done; });
+    slot = slots_[i];
+    slots_[i].block = nullptr;
+  }
+  if (slot.block == nullptr) throw std::bad_alloc();
+  const long long from = static_cast<long long>(i) * static_cast<long long>(stride_);
+  const size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(stride_), size_ - from));
+  if (slot.system_error != 0 || slot.got < want) {
+    free_block(slot.block, block_bytes_);
+    error = slot.system_error != 0 ? file_error(slot.system_error, "")
+                                   : FileError{error_input_past_end, "Input past end of file"};
+    return nullptr;
+  }
+  got = slot.got;
+  return slot.block;
+}
+
+}  // namespace vellux::platform
