@@ -65,6 +65,7 @@ struct OutputFile {
   bool unnamed = false;   // the file being written has no name yet
   std::string temporary;  // its name, when it has one
   std::string buffer;     // bytes not yet handed to the system
+  size_t unflushed = 0;   // bytes handed over since the disk was last set to work
 };
 bool open_output(const std::string& path, OutputMode mode, OutputFile& file, FileError& error);
 bool write_output(OutputFile& file, const char* bytes, size_t n, FileError& error);

@@ -22,6 +22,9 @@ namespace vellux::platform {
 namespace {
 
 constexpr size_t flush_size = 64 * 1024;
+// After this many bytes handed over, the disk is set to write them out while
+// more come, so that the flush at the end has less to wait for.
+constexpr size_t writeback_size = 4 * 1024 * 1024;
 constexpr std::string_view temporary_mark = ".vellux-";  // .NAME.vellux-XXXXXX
 constexpr size_t temporary_suffix = 6;
 
@@ -67,12 +70,23 @@ bool write_all(int fd, const char* bytes, size_t n, int& system_error) {
   return true;
 }
 
+// Starts the write-out of what was handed over once there is enough of it;
+// the flush at the end still waits for all of it. A file system that cannot
+// do this only flushes at the end.
+void count_handed_over(OutputFile& file, size_t n) {
+  file.unflushed += n;
+  if (file.unflushed < writeback_size) return;
+  file.unflushed = 0;
+  sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool flush_buffer(OutputFile& file, FileError& error) {
   int system_error = 0;
   if (!write_all(file.fd, file.buffer.data(), file.buffer.size(), system_error)) {
     error = file_error(system_error, file.target);
     return false;
   }
+  count_handed_over(file, file.buffer.size());
   file.buffer.clear();
   return true;
 }
@@ -304,6 +318,7 @@ bool write_output_pieces(OutputFile& file, std::span<const std::string_view> pie
         return false;
       }
       size_t done = static_cast<size_t>(w);
+      count_handed_over(file, done);
       while (count > 0 && done >= v->iov_len) {
         done -= v->iov_len;
         ++v;
