@@ -35,7 +35,7 @@ constexpr size_t longest_line = 79;
 // shorter than a chunk.
 constexpr size_t head_room = 2 * chunk_size;
 // Records of lines kept where they lie made at once.
-constexpr size_t kept_batch = 2048;
+constexpr size_t kept_batch = 256;
 // Blocks read ahead of the one being split into lines.
 constexpr size_t blocks_ahead = 6;
 

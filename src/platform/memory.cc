@@ -6,7 +6,7 @@
 
 namespace vellux::platform {
 
-void* allocate_block(size_t bytes) {
+void* allocate_block(size_t bytes, bool huge) {
   // Map a huge page more than asked, then cut the block out at a huge-page
   // boundary and give the rest back.
   const size_t mapped = bytes + huge_page_bytes;
@@ -18,7 +18,7 @@ void* allocate_block(size_t bytes) {
   const uintptr_t end = start + mapped, block_end = aligned + bytes;
   if (end > block_end) munmap(reinterpret_cast<void*>(block_end), end - block_end);
 #ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  madvise(reinterpret_cast<void*>(aligned), bytes, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
 }

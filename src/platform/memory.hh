@@ -9,8 +9,9 @@ namespace vellux::platform {
 constexpr size_t huge_page_bytes = size_t{2} << 20;
 
 // A block of `bytes` (a multiple of huge_page_bytes), aligned to a huge page;
-// nullptr when the system has no memory left.
-void* allocate_block(size_t bytes);
+// nullptr when the system has no memory left. Without `huge`, the block is
+// taken in small pages, as they are touched: for one that stays part empty.
+void* allocate_block(size_t bytes, bool huge = true);
 void free_block(void* block, size_t bytes);
 
 }  // namespace vellux::platform

@@ -61,7 +61,8 @@ void ReadAhead::stop() {
 void ReadAhead::read_block(size_t i, Slot& slot) const {
   const long long from = static_cast<long long>(i) * static_cast<long long>(stride_);
   const size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(stride_), size_ - from));
-  slot.block = static_cast<char*>(allocate_block(block_bytes_));
+  // The last block, part empty, in small pages: its empty rest costs nothing.
+  slot.block = static_cast<char*>(allocate_block(block_bytes_, head_ + want == block_bytes_));
   if (slot.block == nullptr) return;
   while (slot.got < want) {
     const ssize_t r = ::pread(fd_, slot.block + head_ + slot.got, want - slot.got,
