@@ -52,6 +52,8 @@ struct Load {
   std::span<char> image;        // the block being split into lines
   size_t filled = 0;            // bytes of the block holding the file's (head room and carried piece included)
   size_t line_start = 0;        // where in the block the next line starts (at pending_start)
+  std::span<const uint32_t> feeds;  // the block's LF bytes after the head room, when its reader found them
+  size_t next_feed = 0;             // the first of them not yet looked at
   std::vector<std::string_view> kept;  // lines of the chunk that stay where they lie
   platform::FileError failure;         // why the platform stopped the load
 };
@@ -166,9 +168,15 @@ bool split_lines(Load& load, size_t at, size_t n, bool tested) {
   size_t scan = at;
   const size_t end = at + n;
   while (scan < end) {
-    const void* found = std::memchr(block + scan, '\n', end - scan);
-    if (!found) break;
-    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - block);
+    size_t lf;
+    if (load.feeds.data() != nullptr) {
+      if (load.next_feed == load.feeds.size() || head_room + load.feeds[load.next_feed] >= end) break;
+      lf = head_room + load.feeds[load.next_feed++];
+    } else {
+      const void* found = std::memchr(block + scan, '\n', end - scan);
+      if (!found) break;
+      lf = static_cast<size_t>(static_cast<const char*>(found) - block);
+    }
     scan = lf + 1;
     // A byte before lf from where the line starts on is the file's.
     if (lf == load.line_start || block[lf - 1] != '\r') continue;
@@ -197,6 +205,8 @@ bool next_block(platform::ReadAhead& reader, size_t i, Load& load) {
   load.line_start = head_room - carried;
   if (carried > 0) std::memcpy(load.image.data() + load.line_start, old.data() + (load.filled - carried), carried);
   load.filled = head_room + got;
+  load.feeds = reader.line_feeds();
+  load.next_feed = 0;
   return true;
 }
 

@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "platform/memory.hh"
@@ -53,7 +55,9 @@ void ReadAhead::stop() {
   for (Slot& slot : slots_) {
     free_block(slot.block, block_bytes_);
     slot.block = nullptr;
+    release(slot.feeds);
   }
+  release(feeds_);
 }
 
 // Reads block i into a fresh block; a short read (the file shrank) leaves
@@ -77,6 +81,30 @@ void ReadAhead::read_block(size_t i, Slot& slot) const {
   }
 }
 
+// The LF bytes found in a reader, so that the caller only goes through a
+// list; none when no memory is left for it (the caller then looks itself).
+void ReadAhead::find_line_feeds(const char* bytes, size_t n, Feeds& feeds) {
+  feeds.bytes = n * sizeof(uint32_t);  // room for the worst case, only the pages used are touched
+  void* p = mmap(nullptr, feeds.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) {
+    feeds = {};
+    return;
+  }
+  feeds.data = static_cast<uint32_t*>(p);
+  const char* at = bytes;
+  const char* const end = bytes + n;
+  while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
+    at = static_cast<const char*>(found);
+    feeds.data[feeds.count++] = static_cast<uint32_t>(at - bytes);
+    ++at;
+  }
+}
+
+void ReadAhead::release(Feeds& feeds) {
+  if (feeds.data != nullptr) munmap(feeds.data, feeds.bytes);
+  feeds = {};
+}
+
 void ReadAhead::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -86,6 +114,8 @@ void ReadAhead::run() {
     lock.unlock();
     Slot slot;
     read_block(i, slot);
+    if (slot.block != nullptr && slot.system_error == 0 && i + 1 < slots_.size())
+      find_line_feeds(slot.block + head_, slot.got, slot.feeds);
     lock.lock();
     slot.done = true;
     slots_[i] = slot;
@@ -104,6 +134,7 @@ void ReadAhead::allow(size_t end) {
 }
 
 char* ReadAhead::take(size_t i, size_t& got, FileError& error) {
+  release(feeds_);
   Slot slot;
   if (readers_.empty()) {
     read_block(i, slot);
@@ -113,7 +144,9 @@ char* ReadAhead::take(size_t i, size_t& got, FileError& error) {
     ready_.wait(lock, [&] { return slots_[i].done; });
     slot = slots_[i];
     slots_[i].block = nullptr;
+    slots_[i].feeds = {};
   }
+  feeds_ = slot.feeds;
   if (slot.block == nullptr) throw std::bad_alloc();
   const long long from = static_cast<long long>(i) * static_cast<long long>(stride_);
   const size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(stride_), size_ - from));

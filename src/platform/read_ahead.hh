@@ -7,6 +7,8 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,15 +40,28 @@ class ReadAhead {
   // not be read (a file shorter than its size when opened is error 62);
   // std::bad_alloc when no memory was left for it.
   char* take(size_t i, size_t& got, FileError& error);
+  // Where the LF bytes of block i lie, counted from the end of its head
+  // room, in order, as the reader found them: valid until the next take().
+  // Empty for a block without readers, and for the last block.
+  std::span<const uint32_t> line_feeds() const { return {feeds_.data, feeds_.count}; }
 
  private:
+  // Offsets of LF bytes, in a mapping of their own (given back whole).
+  struct Feeds {
+    uint32_t* data = nullptr;
+    size_t count = 0;
+    size_t bytes = 0;
+  };
   struct Slot {
     char* block = nullptr;
     size_t got = 0;
     int system_error = 0;
     bool done = false;
+    Feeds feeds;
   };
   void read_block(size_t i, Slot& slot) const;
+  static void find_line_feeds(const char* bytes, size_t n, Feeds& feeds);
+  static void release(Feeds& feeds);
   void stop();
   void run();
 
@@ -60,6 +75,7 @@ class ReadAhead {
   size_t next_ = 0;          // the next block a reader takes up
   bool stopping_ = false;
   std::vector<std::thread> readers_;
+  Feeds feeds_;  // those of the block taken last
 };
 
 }  // namespace vellux::platform
