@@ -284,6 +284,8 @@ int run_editor(int argc, char** argv) {
   install_menu();
   show_about_box();
   open_command_line_file();
+  // The undo copy starts from the first line of the text, as after a command.
+  undo_line = text_lines.get(cur_line);
   // The window, with no block marked.
   unmark_block();
   redraw_window();

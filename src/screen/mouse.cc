@@ -62,6 +62,8 @@ void mouse_button_handler() {
     // Shift, Ctrl or Alt: the top and bottom rows scroll line by line.
     if (m.y >= 19 && m.y < 48) cursor_up();
     if (m.y >= 480 - 32) cursor_down();
+    // The undo copy follows the cursor to its new line, as after a key.
+    undo_line = text_lines.get(cur_line);
   } else {
     if (m.buttons == 1) {
       unmark_block();

@@ -72,5 +72,22 @@ TEST(EditorScenario, AnEditedFileReplacesItsOldSelf) {
   EXPECT_EQ(read_file(dir + "letter.txt"), "My Dear Ann,\r\nsee you soon.\r\nBob\r\n");
 }
 
+// Ctrl+U as the first key after a file was opened from the command line
+// takes nothing back: the undo copy is the first line, not empty.
+TEST(EditorScenario, UndoAtOnceAfterTheStartKeepsTheFirstLine) {
+  const std::string dir = scratch_dir();
+  write_file(dir + "notes.txt", "first line\r\nsecond line\r\n");
+  Result r = run_vellux({"key space\nkey a\n"
+                         "key ctrl+u\n"
+                         "state s.json\n"
+                         "key esc\nkey n\n",
+                         {"notes.txt"}},
+                        dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  nlohmann::json s = read_json(dir + "s.json");
+  EXPECT_EQ(s["lines"], nlohmann::json::array({"first line", "second line"}));
+  EXPECT_EQ(s["undo_line"], "first line");
+}
+
 }  // namespace
 }  // namespace vellux::test

@@ -134,6 +134,29 @@ TEST_F(Mouse, ModifiersScrollFromTheTopAndBottomRows) {
   EXPECT_EQ(cur_row, 4);
 }
 
+// The undo copy follows the cursor onto the line it scrolled to, so that
+// Ctrl+U there takes nothing from the line it left.
+TEST_F(Mouse, UndoAfterAScrollKeepsTheNewLine) {
+  for (const char* script : {"click 100 40 left shift\n", "click 100 470 right alt\n", "wheel"}) {
+    test::fresh_editor();
+    long_text(40);
+    cur_line = 10;
+    cur_row = 5;
+    undo_line = text_lines.get(cur_line);
+    const std::vector<std::string> before = test::text();
+    if (std::string(script) == "wheel") {
+      platform::push_wheel(1);
+      run_mouse("wait 1\n");
+    } else {
+      run_mouse(script);
+    }
+    EXPECT_NE(cur_line, 10) << script;
+    EXPECT_EQ(undo_line, text_lines.get(cur_line)) << script;
+    test::press("ctrl+u");
+    EXPECT_TRUE(test::text() == before) << script << ": Ctrl+U changed the text";
+  }
+}
+
 TEST_F(Mouse, AWheelNotchScrollsThreeLinesAsTheModifiedRowsDo) {
   long_text(40);
   cur_line = 20;
