@@ -90,7 +90,13 @@ int main(int argc, char** argv) {
   int fd = in == "-" ? 0 : open(in.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(in + ": " + std::strerror(errno));
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return fail(in + ": " + std::strerror(EISDIR));
+  const bool known = fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) return fail(in + ": " + std::strerror(EISDIR));
+  // Writing the PDF over the print file would destroy it before it is read.
+  struct stat out_st;
+  if (known && have_out && stat(out.c_str(), &out_st) == 0 && out_st.st_dev == st.st_dev &&
+      out_st.st_ino == st.st_ino)
+    return fail(out + ": the input file itself; give another output file");
 
   VirtualPrinter printer("pdf:" + out);
   std::string error;

@@ -84,6 +84,7 @@ TEST(Escp2Pdf, UsageAndBadInput) {
       {". out.pdf", 1, ".: Is a directory"},
       {"in.prn nodir/out.pdf", 1, "nodir/out.pdf: No such file or directory"},
       {"--png nodir in.prn", 1, "nodir: No such file or directory"},
+      {"in.prn ./in.prn", 1, "./in.prn: the input file itself"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -91,6 +92,7 @@ TEST(Escp2Pdf, UsageAndBadInput) {
     EXPECT_EQ(r.code, c.code);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+  EXPECT_EQ(read_file(dir + "in.prn"), "text");  // never written over
   // A file the user may not read.
   write_file(dir + "secret.prn", "x");
   std::filesystem::permissions(dir + "secret.prn", std::filesystem::perms::owner_read);
