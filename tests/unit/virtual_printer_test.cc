@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <stdlib.h>
 
@@ -355,6 +356,30 @@ TEST(VirtualPrinterTargets, FailuresGiveTheSystemsMessage) {
   }
   EXPECT_FALSE(is_virtual_printer_setting("/dev/usb/lp0"));
   EXPECT_FALSE(is_virtual_printer_setting("|lp -o raw"));
+}
+
+// A named pipe gets the PDF when something reads it; without a reader the
+// job fails at once with the system's message instead of waiting for one.
+TEST(VirtualPrinterTargets, ANamedPipeWithoutAReaderIsRefusedAtOnce) {
+  std::string dir = test::scratch();
+  const std::string fifo = dir + "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    VirtualPrinter printer("pdf:" + fifo);
+    std::string error;
+    alarm(20);  // a start that waits for a reader ends the test here
+    EXPECT_FALSE(printer.start_job(error));
+    alarm(0);
+    EXPECT_NE(error.find("fifo: No such device or address"), std::string::npos) << error;
+  }
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string error;
+  EXPECT_TRUE(print_pdf(fifo, setup + "through the pipe\r\n" + job_end, error)) << error;
+  char head[5] = {};
+  EXPECT_EQ(::read(reader, head, 4), 4);
+  EXPECT_STREQ(head, "%PDF");
+  ::close(reader);
 }
 
 TEST(VirtualPrinterTargets, AFullDiskLeavesAValidPdfOfTheWholePages) {

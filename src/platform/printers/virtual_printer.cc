@@ -104,11 +104,14 @@ bool VirtualPrinter::ready(std::string& error) const {
 }
 
 bool VirtualPrinter::open_file(const std::string& path, int flags, std::string& error) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
+  // A pipe without a reader fails at once instead of holding the editor;
+  // the job itself writes blocking.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags, 0666);
   if (fd_ < 0) {
     error = message(path, errno);
     return false;
   }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd_);
