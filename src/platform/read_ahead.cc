@@ -14,11 +14,11 @@
 
 namespace vellux::platform {
 
-// The clearing of fresh pages for the blocks costs the readers more than
-// the scan costs the caller: up to three help, leaving a core to the caller.
+// Two readers keep up with the caller's scan; more only contend for the
+// system's page allocation (measured slower from four on).
 int reader_threads() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 3u));
+  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 2u));
 }
 
 ReadAhead::ReadAhead(const InputFile& file, long long start, long long size, size_t block_bytes, size_t head,

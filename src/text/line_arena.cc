@@ -210,11 +210,16 @@ std::span<char> LineArena::open_image(char* block) {
   return {block, block_bytes};
 }
 
-LineRef LineArena::in_place_ref(const char* bytes, size_t length) {
-  const size_t byte = image_block_ * block_bytes + static_cast<size_t>(bytes - blocks_[image_block_].get());
-  live_bytes_ += length;
-  image_live_ += length;
-  return in_place_at(byte, length);
+void LineArena::in_place_refs(std::span<const std::string_view> lines, LineRef* out) {
+  const char* const block = blocks_[image_block_].get();
+  const size_t base = image_block_ * block_bytes;
+  size_t bytes = 0;
+  for (const std::string_view line : lines) {
+    *out++ = line.empty() ? LineRef{} : in_place_at(base + static_cast<size_t>(line.data() - block), line.size());
+    bytes += line.size();
+  }
+  live_bytes_ += bytes;
+  image_live_ += bytes;
 }
 
 void LineArena::close_image(size_t filled) {

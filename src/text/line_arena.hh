@@ -59,8 +59,9 @@ class LineArena {
   // platform::allocate_block (read ahead); the arena owns it from now on.
   std::span<char> open_image(char* block);
   static constexpr size_t image_bytes = size_t{2} << 20;
-  // A record for bytes inside the open image block (1..largest_slot of them).
-  LineRef in_place_ref(const char* bytes, size_t length);
+  // The records of lines inside the open image block (up to largest_slot
+  // bytes each, the empty ones included), into out.
+  void in_place_refs(std::span<const std::string_view> lines, LineRef* out);
   void close_image(size_t filled);
 
   // True when the free slots hold enough bytes that compact() is worth its

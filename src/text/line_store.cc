@@ -184,10 +184,8 @@ void LineStore::append_in_place(int index, std::span<const std::string_view> lin
       gap_end_ = end_ = capacity_ = size;
     }
   }
-  for (size_t n = 0; n < count; ++n) {
-    const std::string_view line = lines[k + n];
-    refs_[gap_begin_++] = line.empty() ? LineRef{} : arena_.in_place_ref(line.data(), line.size());
-  }
+  arena_.in_place_refs(lines.subspan(k, count), refs_ + gap_begin_);
+  gap_begin_ += count;
   trim_empty_tail();
 }
 
