@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "platform/memory.hh"
 
@@ -28,16 +29,17 @@ ReadAhead::ReadAhead(const InputFile& file, long long start, long long size, siz
   slots_.resize(static_cast<size_t>((size_ + static_cast<long long>(stride_) - 1) / static_cast<long long>(stride_)));
   readers = std::min(readers, static_cast<int>(slots_.size()));
   if (readers <= 0) return;
+  readers_.reserve(static_cast<size_t>(readers));
   // The readers take no signal: the program notices them where it always has.
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
-  try {
-    for (int r = 0; r < readers; ++r) readers_.emplace_back([this] { run(); });
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    stop();
-    throw;
+  for (int r = 0; r < readers; ++r) {
+    try {
+      readers_.emplace_back([this] { run(); });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: fewer readers, or none (take() then reads)
+    }
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }

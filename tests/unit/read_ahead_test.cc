@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "files_fixture.hh"
 #include "platform/files.hh"
 #include "platform/memory.hh"
+#include "support/test_support.hh"
 
 namespace vellux::platform {
 namespace {
@@ -103,6 +105,36 @@ TEST(ReadAhead, AFailureOfTheSystemInAReaderIsTheBlocksError) {
     reader.allow(2);  // read, never taken
   }
   close_input(file);
+}
+
+// Where no thread can be had (a process limit), the blocks are read all the
+// same, by take() itself.
+InputFile limited_file;
+std::string limited_bytes;
+int read_without_threads() {
+  const rlimit none{0, 0};
+  if (setrlimit(RLIMIT_NPROC, &none) != 0) return 2;
+  ReadAhead reader(limited_file, 0, limited_file.size, block_bytes, head, 2);
+  std::string joined;
+  for (size_t i = 0; i < reader.count(); ++i) {
+    size_t got = 0;
+    FileError error;
+    char* block = reader.take(i, got, error);
+    if (block == nullptr) return 3;
+    joined.append(block + head, got);
+    free_block(block, block_bytes);
+  }
+  return joined == limited_bytes ? 0 : 4;
+}
+
+TEST(ReadAhead, WithoutThreadsTheBlocksAreReadAllTheSame) {
+  const std::string dir = test::scratch();
+  limited_bytes = pattern(2 * stride + 77);
+  test::put(dir + "f", limited_bytes);
+  FileError error;
+  ASSERT_TRUE(open_input(dir + "f", limited_file, error));
+  EXPECT_EQ(test::as_ordinary_user(read_without_threads), 0);
+  close_input(limited_file);
 }
 
 }  // namespace
