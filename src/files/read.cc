@@ -113,9 +113,10 @@ void flush_kept(Load& load) {
   load.kept.clear();
 }
 
-// Stores one line of the file as line lines_used (split_lines' steps 1-3);
-// false, storing nothing, when its pieces would not fit into the text. A
-// line that Prints leaves alone stays where it lies, its pieces too.
+// Stores one line of the file as line lines_used, filtered and broken
+// into pieces as the mode asks; false, storing nothing, when its pieces
+// would not fit into the text. A line that Prints leaves alone stays where
+// it lies, its pieces too.
 bool store_line(Load& load, std::string_view raw) {
   if (!load.printables || !needs_filter(raw)) {
     if (raw.size() <= longest_line) {
@@ -219,7 +220,7 @@ void allow_reading(platform::ReadAhead& reader, const Load& load, size_t block, 
   reader.allow(static_cast<size_t>(std::min<long long>(blocks_needed, static_cast<long long>(block + 1 + blocks_ahead))));
 }
 
-// Steps 11-15: the chunks, the last piece and a final line without CR LF.
+// The chunks, the last piece and a final line without CR LF.
 // Each chunk is tested (but the last, shorter one), split and shown; the
 // load stops after the last chunk or as soon as the limit is reached.
 ChunksEnd read_chunks_into_image(platform::ReadAhead& reader, Load& load, long long size) {
