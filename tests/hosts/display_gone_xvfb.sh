@@ -62,10 +62,11 @@ expect_end() {
   note "$name: ended"
 }
 
-# Killed under a text, and under an editor with nothing typed (the about box up).
+# Ended under a text, and under an editor with nothing typed (the about box up);
+# by SIGTERM: one killed with -9 would leave its lock file in /tmp.
 if start_editor killed; then
   type_text
-  kill -KILL "$xvfb_pid"
+  kill "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=''
   expect_end 10 129 "vellux: the connection to the display $DISPLAY was lost" "$text"

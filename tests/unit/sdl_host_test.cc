@@ -138,6 +138,17 @@ TEST_F(SdlHostTest, DesktopKeyRepeatIsIgnoredAQuickPressAgainIsNot) {
   type_text("d");
   key(SDL_KEYUP, SDL_SCANCODE_D, 'd', 0);
   EXPECT_EQ(drain(), (std::vector<int>{0x2064, 0x2064}));
+  // Nor one that comes back after another key. SDL drops a key's release
+  // when a press of that key within 2 ms (server time) waits anywhere in the
+  // queue, which a loaded X server gives to "0", "1", "0" typed fast.
+  key(SDL_KEYDOWN, SDL_SCANCODE_0, '0', 0);
+  type_text("0");
+  press(SDL_SCANCODE_1, '1', 0, "1");
+  SDL_Delay(150);
+  key(SDL_KEYDOWN, SDL_SCANCODE_0, '0', 0, true);
+  type_text("0");
+  key(SDL_KEYUP, SDL_SCANCODE_0, '0', 0);
+  EXPECT_EQ(drain(), (std::vector<int>{0x0B30, 0x0231, 0x0B30}));
 }
 
 TEST_F(SdlHostTest, AltNumericKeypadEntry) {

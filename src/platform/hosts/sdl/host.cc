@@ -91,6 +91,7 @@ bool SdlHost::open(std::string& error) {
 }
 
 void SdlHost::close() {
+  set_stuck_connection(-1);  // the display's socket closes with SDL
   speaker_.close();
   for (SDL_Cursor*& c : cursors_) {
     if (c) SDL_FreeCursor(c);
