@@ -53,17 +53,26 @@ shot() { xwd -silent -id "$wid" -out "$scratch/window.xwd"; }
 # Starts the editor in its window, in the scratch directory, its output and
 # log named after the case and the rest of the arguments its own; waits for
 # the first picture: the menu bar at the top. Sets name, vellux_pid and wid.
+# Now and then (a few starts in a hundred, on a fresh server more often) SDL
+# finds no X display at all though the server runs; such a start is made once
+# more, and said.
 start_editor() {
   name=$1
-  (cd "$scratch" && VELLUX_DISPLAY=sdl VELLUX_LOG=$scratch/$name.log exec "$vellux" "${@:2}") \
-    >"$scratch/$name.out" 2>&1 &
-  vellux_pid=$!
-  wid=''
-  for _ in $(seq 600); do
-    wid=$(xdotool search --pid "$vellux_pid" --name '^VELLUX$' 2>/dev/null | head -1)
-    [[ -n $wid ]] && shot 2>/dev/null && [[ $(pixels "$scratch/window.xwd" pixel 4 4 2>/dev/null) == 0000aa ]] && return 0
-    running || break
-    sleep 0.1
+  local attempt
+  for attempt in 1 2; do
+    (cd "$scratch" && VELLUX_DISPLAY=sdl VELLUX_LOG=$scratch/$name.log exec "$vellux" "${@:2}") \
+      >"$scratch/$name.out" 2>&1 &
+    vellux_pid=$!
+    wid=''
+    for _ in $(seq 600); do
+      wid=$(xdotool search --pid "$vellux_pid" --name '^VELLUX$' 2>/dev/null | head -1)
+      [[ -n $wid ]] && shot 2>/dev/null && [[ $(pixels "$scratch/window.xwd" pixel 4 4 2>/dev/null) == 0000aa ]] && return 0
+      running || break
+      sleep 0.1
+    done
+    running || wait "$vellux_pid"
+    grep -q 'no display, only the video driver' "$scratch/$name.out" && ((attempt == 1)) || break
+    note "$name: SDL found no X display on $DISPLAY; starting again"
   done
   fail "$name: no window with the menu bar appeared"
   cat "$scratch/$name.out"
