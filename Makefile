@@ -59,6 +59,7 @@ fuzz: fuzz-build
 	done; for p in $$pids; do wait $$p || status=1; done; exit $$status
 
 bench: deps all
+	@scripts/install-deps.sh --bench
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bench/run.sh $(BUILD)
 

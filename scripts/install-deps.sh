@@ -2,6 +2,7 @@
 # Installs the Debian packages that building, running and testing VELLUX need,
 # and only those that are missing. Uses sudo when not run as root.
 # With --check it installs nothing and fails when something is missing.
+# With --bench it also takes what the benchmarks measure against (vim).
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,14 @@ packages=(
   xvfb xdotool x11-apps openbox python3 tmux xclip
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
+check=false
+for arg in "$@"; do
+  case $arg in
+    --check) check=true ;;
+    --bench) packages+=(vim-nox) ;;
+    *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,7 +31,7 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 # --check: only say what is missing (a plain `make` asks before it builds).
-if [[ ${1:-} == --check ]]; then
+if $check; then
   echo "${missing[*]}"
   exit 1
 fi
