@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "core/menu.hh"
 #include "core/startup.hh"
 #include "platform/keys.hh"
@@ -51,6 +53,13 @@ std::vector<nlohmann::json> events(const std::string& name) {
     if (j["event"] == name) out.push_back(j);
   }
   return out;
+}
+
+void expect_alert(const nlohmann::json& got, const Alert& want) {
+  EXPECT_EQ(got["text"], "VELLUX v4.0" + want.text);
+  EXPECT_EQ(got["buttons"], want.buttons);
+  EXPECT_EQ(got["icon"], want.icon);
+  EXPECT_EQ(got["default"], want.default_button);
 }
 
 int pixel(int x, int y) { return platform::get_pixel(x, y); }

@@ -26,6 +26,14 @@ void type(const std::string& typed);
 // The log lines of one event since fresh_editor, parsed.
 std::vector<nlohmann::json> events(const std::string& name);
 
+// An alert event as the editor logs it: the text after the title, the
+// buttons, the icon and the default button, each checked.
+struct Alert {
+  std::string text, buttons;
+  int icon, default_button;
+};
+void expect_alert(const nlohmann::json& got, const Alert& want);
+
 // The screen.
 int pixel(int x, int y);
 // A copy of the 640 x 480 pixels, to compare screens.

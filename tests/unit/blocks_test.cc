@@ -196,10 +196,7 @@ TEST_F(Blocks, CopySizeLimit) {
   run("f4", "key y\nkey enter\n");
   auto alerts = test::events("alert");
   ASSERT_EQ(alerts.size(), 2u);
-  EXPECT_EQ(alerts[1]["text"], "VELLUX v4.0||    Block size \x1a 489 lines|Max block size \x1a 488 lines ");
-  EXPECT_EQ(alerts[1]["icon"], 3);
-  EXPECT_EQ(alerts[1]["buttons"], "_Abort");
-  EXPECT_EQ(alerts[1]["default"], 1);
+  test::expect_alert(alerts[1], {"||    Block size \x1a 489 lines|Max block size \x1a 488 lines ", "_Abort", 3, 1});
   EXPECT_EQ(test::events("bell").size(), 1u);
   EXPECT_TRUE(block_marked);
   EXPECT_EQ(block_end, 498);

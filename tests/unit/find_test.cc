@@ -20,6 +20,8 @@
 namespace vellux {
 namespace {
 
+using test::Alert;
+using test::expect_alert;
 using test::marked_text;
 using test::show_text;
 
@@ -71,18 +73,6 @@ TEST(LineScanner, AgreesWithFindOverTheFoldedLine) {
           ASSERT_EQ(scanner.find(line, from), seen.find(needle, from)) << a << " " << b << " " << from << fold;
       }
     }
-}
-
-struct Alert {
-  std::string text, buttons;
-  int icon, default_button;
-};
-
-void expect_alert(const nlohmann::json& got, const Alert& want) {
-  EXPECT_EQ(got["text"], "VELLUX v4.0" + want.text);
-  EXPECT_EQ(got["buttons"], want.buttons);
-  EXPECT_EQ(got["icon"], want.icon);
-  EXPECT_EQ(got["default"], want.default_button);
 }
 
 const Alert case_question{"||Case sensitive? ", "_Yes|_No", 2, 2};

@@ -128,10 +128,7 @@ TEST(Goto, OneLineTextIsNowhereToGo) {
   EXPECT_NE(log[0].find("\"bell\""), std::string::npos);
   auto alerts = test::events("alert");
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0]["text"], "VELLUX v4.0||Nowhere to Go! ");
-  EXPECT_EQ(alerts[0]["icon"], 1);
-  EXPECT_EQ(alerts[0]["buttons"], "_Abort");
-  EXPECT_EQ(alerts[0]["default"], 1);
+  test::expect_alert(alerts[0], {"||Nowhere to Go! ", "_Abort", 1, 1});
 }
 
 }  // namespace
