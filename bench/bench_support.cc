@@ -1,6 +1,7 @@
 #include "bench/bench_support.hh"
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "core/startup.hh"
@@ -18,6 +19,20 @@ void fresh_editor(int32_t lines) {
   setenv("VELLUX_MEMORY", std::to_string(bytes).c_str(), 1);
   platform::select_video_mode(platform::mode_graphics);
   initialise();
+}
+
+long long status_bytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == field) {
+      long long kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+    status.ignore(1 << 16, '\n');
+  }
+  return -1;
 }
 
 }  // namespace vellux::bench

@@ -18,21 +18,6 @@ constexpr int32_t text_size = 1'000'000, block_size = 100'000;
 constexpr double limit = 1.5;
 constexpr long long slack = 2 << 20;
 
-// A field of /proc/self/status ("VmHWM:", "VmRSS:") in bytes.
-long long status_bytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == field) {
-      long long kib = 0;
-      status >> kib;
-      return kib * 1024;
-    }
-    status.ignore(1 << 16, '\n');
-  }
-  return -1;
-}
-
 std::string random_line(std::mt19937& rng) {
   std::string line(40 + rng() % 39, ' ');
   for (char& c : line) c = static_cast<char>(32 + rng() % 95);
@@ -54,9 +39,9 @@ int main() {
   // The peak starts again from the present size (clear_refs 5), so that what
   // follows is the Copy's own.
   std::ofstream("/proc/self/clear_refs") << "5";
-  const long long before = status_bytes("VmRSS:");
+  const long long before = bench::status_bytes("VmRSS:");
   fill_paste_buffer(first, last);
-  const long long peak = status_bytes("VmHWM:");
+  const long long peak = bench::status_bytes("VmHWM:");
   const long long growth = peak - before;
   const double ratio = static_cast<double>(growth) / static_cast<double>(bytes);
   std::printf("copy memory: %d of %d lines, %lld block bytes, peak RSS grew by %lld bytes, ratio %.3f "

@@ -4,7 +4,6 @@
 // resident size of the whole process, divided by the bytes of the text, must
 // stay at or below 1.3. Exits with 1 when it does not.
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -17,19 +16,7 @@ constexpr int32_t text_size = 1'300'000;
 constexpr double limit = 1.3;
 
 // VmHWM, the peak resident set of this process, in bytes.
-long long peak_resident_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      long long kib = 0;
-      status >> kib;
-      return kib * 1024;
-    }
-    status.ignore(1 << 16, '\n');
-  }
-  return -1;
-}
+long long peak_resident_bytes() { return vellux::bench::status_bytes("VmHWM:"); }
 
 // 70 to 84 printable characters, 77 on average.
 std::string random_line(std::mt19937& rng) {
