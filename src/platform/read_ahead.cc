@@ -62,11 +62,16 @@ void ReadAhead::stop() {
   release(feeds_);
 }
 
+size_t ReadAhead::wanted(size_t i) const {
+  const long long from = static_cast<long long>(i) * static_cast<long long>(stride_);
+  return static_cast<size_t>(std::min<long long>(static_cast<long long>(stride_), size_ - from));
+}
+
 // Reads block i into a fresh block; a short read (the file shrank) leaves
 // got short, a failure of the system its number.
 void ReadAhead::read_block(size_t i, Slot& slot) const {
   const long long from = static_cast<long long>(i) * static_cast<long long>(stride_);
-  const size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(stride_), size_ - from));
+  const size_t want = wanted(i);
   // The last block, part empty, in small pages: its empty rest costs nothing.
   slot.block = static_cast<char*>(allocate_block(block_bytes_, head_ + want == block_bytes_));
   if (slot.block == nullptr) return;
@@ -150,9 +155,7 @@ char* ReadAhead::take(size_t i, size_t& got, FileError& error) {
   }
   feeds_ = slot.feeds;
   if (slot.block == nullptr) throw std::bad_alloc();
-  const long long from = static_cast<long long>(i) * static_cast<long long>(stride_);
-  const size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(stride_), size_ - from));
-  if (slot.system_error != 0 || slot.got < want) {
+  if (slot.system_error != 0 || slot.got < wanted(i)) {
     free_block(slot.block, block_bytes_);
     error = slot.system_error != 0 ? file_error(slot.system_error, "")
                                    : FileError{error_input_past_end, "Input past end of file"};

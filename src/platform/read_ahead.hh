@@ -59,6 +59,8 @@ class ReadAhead {
     bool done = false;
     Feeds feeds;
   };
+  // The file's bytes block i holds: the stride, fewer in the last block.
+  size_t wanted(size_t i) const;
   void read_block(size_t i, Slot& slot) const;
   static void find_line_feeds(const char* bytes, size_t n, Feeds& feeds);
   static void release(Feeds& feeds);
