@@ -62,20 +62,23 @@ expect_end() {
   note "$name: ended"
 }
 
-# Ended under a text, and under an editor with nothing typed (the about box up);
-# by SIGTERM: one killed with -9 would leave its lock file in /tmp.
-if start_editor killed; then
-  type_text
+# The X server ended by SIGTERM: one killed with -9 would leave its lock file
+# in /tmp.
+end_server() {
   kill "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=''
+}
+
+# Ended under a text, and under an editor with nothing typed (the about box up).
+if start_editor killed; then
+  type_text
+  end_server
   expect_end 10 129 "vellux: the connection to the display $DISPLAY was lost" "$text"
 fi
 start_xvfb
 if start_editor killed_empty; then
-  kill "$xvfb_pid"
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=''
+  end_server
   expect_end 10 129 "vellux: the connection to the display $DISPLAY was lost" ''
 fi
 

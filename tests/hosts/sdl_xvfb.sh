@@ -100,6 +100,18 @@ fi
 
 if start_editor ctrl_q; then finish_with key ctrl+q; fi
 
+# Write (Ctrl+W) to FILE in the scratch folder, typed into the selector's
+# field; waits for the file and for "Completed" to go.
+save_as() {
+  xdotool key ctrl+w
+  sleep 0.5
+  xdotool key Tab
+  xdotool type --delay 15 "$scratch/$1"
+  xdotool key Return
+  for _ in $(seq 300); do [[ -s $scratch/$1 ]] && break; sleep 0.1; done
+  sleep 1.5  # "Completed" stays a second
+}
+
 # Typed text reaches the editor and is saved through the file selector.
 if start_editor typing; then
   xdotool windowfocus --sync "$wid"
@@ -107,13 +119,7 @@ if start_editor typing; then
   xdotool type --delay 15 "Hello window"
   xdotool key Return
   xdotool type --delay 15 "second line"
-  xdotool key ctrl+w
-  sleep 0.5
-  xdotool key Tab
-  xdotool type --delay 15 "$scratch/typed.txt"
-  xdotool key Return
-  for _ in $(seq 300); do [[ -s $scratch/typed.txt ]] && break; sleep 0.1; done
-  sleep 1.5  # "Completed" stays a second
+  save_as typed.txt
   if ! cmp -s "$scratch/typed.txt" <(printf 'Hello window\r\nsecond line\r\n'); then
     fail "typing: the saved file holds $(od -c "$scratch/typed.txt" 2>&1 | head -3)"
   fi
@@ -128,13 +134,7 @@ if start_editor fast_typing; then
   words=$(seq -f 'w%03g' 1 120 | tr '\n' ' ')
   xdotool type --delay 2 "$words"
   sleep 1
-  xdotool key ctrl+w
-  sleep 0.5
-  xdotool key Tab
-  xdotool type --delay 15 "$scratch/fast.txt"
-  xdotool key Return
-  for _ in $(seq 300); do [[ -s $scratch/fast.txt ]] && break; sleep 0.1; done
-  sleep 1.5  # "Completed" stays a second
+  save_as fast.txt
   got=$(tr -s ' \r\n' '\n\n\n' <"$scratch/fast.txt" 2>/dev/null | grep -v '^$' | tr '\n' ' ')
   [[ $got == "$words" ]] || fail "fast typing: the saved text holds $(wc -w <<<"$got") of 120 words: ${got:0:200}"
   finish_with key Escape n
@@ -151,13 +151,7 @@ if start_editor clipboard; then
   sleep 0.5
   xdotool key ctrl+shift+v
   sleep 0.5
-  xdotool key ctrl+w
-  sleep 0.5
-  xdotool key Tab
-  xdotool type --delay 15 "$scratch/clip.txt"
-  xdotool key Return
-  for _ in $(seq 300); do [[ -s $scratch/clip.txt ]] && break; sleep 0.1; done
-  sleep 1.5  # "Completed" stays a second
+  save_as clip.txt
   if ! cmp -s "$scratch/clip.txt" <(printf 'pasted \x81\r\nline twopasted \x81\r\nline two\r\n'); then
     fail "clipboard: the saved file holds $(od -c "$scratch/clip.txt" 2>&1 | head -4)"
   fi
