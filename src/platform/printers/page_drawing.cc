@@ -1,11 +1,6 @@
 #include "platform/printers/page_drawing.hh"
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <errno.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +12,7 @@
 #include <vector>
 
 #include "platform/codepage.hh"
+#include "platform/printers/drawing_libraries.hh"
 
 namespace vellux::platform {
 
@@ -346,8 +342,15 @@ struct PdfPages::Output {
   }
 };
 
+bool page_drawing_ready(std::string& error) { return load_drawing_libraries(error); }
+
 PdfPages::PdfPages(int fd) : output_(new Output) {
   output_->fd = fd;
+  std::string unused;
+  if (!load_drawing_libraries(unused)) {
+    error_ = ELIBACC;
+    return;
+  }
   struct stat st;
   output_->pipe = fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
   output_->surface = cairo_pdf_surface_create_for_stream(
@@ -359,8 +362,8 @@ PdfPages::PdfPages(int fd) : output_(new Output) {
 
 PdfPages::~PdfPages() {
   if (!finished_) finish();
-  cairo_destroy(output_->cr);
-  cairo_surface_destroy(output_->surface);
+  if (output_->cr) cairo_destroy(output_->cr);
+  if (output_->surface) cairo_surface_destroy(output_->surface);
 }
 
 bool PdfPages::add(const EscpPage& page) {
@@ -401,6 +404,7 @@ bool PdfPages::finish() {
 
 bool write_page_png(const EscpPage& page, const std::string& path, int dots_per_inch,
                     std::string& error) {
+  if (!load_drawing_libraries(error)) return false;
   double scale = static_cast<double>(dots_per_inch) / escp_inch;
   int width = static_cast<int>(page.width * scale + 0.5);
   int height = static_cast<int>(page.height * scale + 0.5);

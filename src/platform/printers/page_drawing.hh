@@ -14,6 +14,11 @@
 
 namespace vellux::platform {
 
+// Whether pages can be drawn: the drawing libraries (cairo, freetype) are
+// loaded at the first call. False with a message naming what is missing;
+// a PdfPages made without them fails at once, a PNG is not written.
+bool page_drawing_ready(std::string& error);
+
 // A PDF being written to a file descriptor, one page at a time: each page
 // goes out as it is added; finish() writes the fonts and the trailer.
 class PdfPages {

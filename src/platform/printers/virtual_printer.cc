@@ -61,6 +61,7 @@ VirtualPrinter::~VirtualPrinter() {
 }
 
 bool VirtualPrinter::ready(std::string& error) const {
+  if (!page_drawing_ready(error)) return false;
   switch (kind_) {
     case Kind::numbered_file: {
       std::string home = home_directory();
@@ -154,6 +155,9 @@ bool VirtualPrinter::start_job(std::string& error) {
     finish_job(ignored);
   }
   error_.clear();
+  // Without the drawing libraries nothing is opened: a file named for the
+  // pages keeps what it holds.
+  if (!page_drawing_ready(error)) return false;
   bool opened = false;
   switch (kind_) {
     case Kind::numbered_file: {

@@ -30,7 +30,8 @@ class VirtualPrinter {
   VirtualPrinter(const VirtualPrinter&) = delete;
   VirtualPrinter& operator=(const VirtualPrinter&) = delete;
 
-  // Whether a job could start now; changes nothing.
+  // Whether a job could start now (the pages can be drawn, the output
+  // opened); changes nothing.
   bool ready(std::string& error) const;
   // Opens the output of a new job (a job still open is finished first);
   // false with the system's message when it cannot be opened.

@@ -2,7 +2,7 @@
 // device. Without a device it stays silent; the callers keep the timing.
 #pragma once
 
-#include <SDL.h>
+#include "platform/hosts/sdl/library.hh"
 
 namespace vellux::platform {
 

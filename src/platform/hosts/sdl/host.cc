@@ -43,6 +43,7 @@ bool shows_no_window(std::string_view driver) {
 
 bool SdlHost::open(std::string& error) {
   [[maybe_unused]] DriverAllocations drivers;
+  if (!load_sdl(error)) return false;
   // The platform handles the termination signals itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -76,7 +77,7 @@ bool SdlHost::open(std::string& error) {
     error = std::string("SDL: ") + SDL_GetError();
     return false;
   }
-  watch_x_display(window_);
+  if (!watch_x_display(window_, error)) return false;
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, screen_width, screen_height);

@@ -4,8 +4,6 @@
 // takes in the keyboard and the mouse.
 #pragma once
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <deque>
 #include <string>
@@ -14,6 +12,7 @@
 #include "platform/child_terminal.hh"
 #include "platform/host.hh"
 #include "platform/hosts/sdl/audio.hh"
+#include "platform/hosts/sdl/library.hh"
 #include "platform/hosts/sdl/view.hh"
 #include "platform/input_feed.hh"
 #include "platform/keys.hh"
@@ -142,7 +141,8 @@ class SdlHost final : public Host {
 };
 
 // An X display lost, or stuck when the program is to end, ends the program
-// with the text saved (x_display.cc); nothing for other video drivers.
-void watch_x_display(SDL_Window* window);
+// with the text saved (x_display.cc); nothing for other video drivers. False
+// with the message when libX11 cannot be loaded for it.
+bool watch_x_display(SDL_Window* window, std::string& error);
 
 }  // namespace vellux::platform
