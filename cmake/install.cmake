@@ -36,6 +36,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries the program loads with dlopen when it needs them (the SDL
+# window, the printed page) are no entries of the binary for dpkg-shlibdeps
+# to find: named here, at the versions it would give.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsdl2-2.0-0 (>= 2.0.12), libx11-6, libcairo2 (>= 1.15.8), libfreetype6 (>= 2.2.1)")
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

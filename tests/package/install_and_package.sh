@@ -53,7 +53,19 @@ echo "== the Debian package, unpacked"
 (cd "$build" && cpack -G DEB -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack"; }
 deb=$scratch/cpack/vellux_4.0-1_amd64.deb
 [[ -f $deb ]] || fail "no $deb"
-dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package's dependencies lack SDL2"
+# The window's and the printer's libraries are loaded when needed, so they
+# are no entries of the binaries: the package names them itself.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libsdl2-2.0-0 libx11-6 libcairo2 libfreetype6; do
+  [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] \
+    || fail "the package's dependencies lack $package: $depends"
+done
+for program in "$build/vellux" "$build/vellux-escp2pdf"; do
+  needed=$(readelf -d "$program" | grep NEEDED) || fail "readelf -d $program"
+  if grep -E 'libSDL2|libX11|libcairo|libfreetype' <<<"$needed"; then
+    fail "$program links what it should load when needed"
+  fi
+done
 dpkg-deb -x "$deb" "$scratch/root"
 check_tree "$scratch/root/usr"
 run_installed "$scratch/root/usr/bin/vellux" "$scratch/root/usr"
