@@ -6,7 +6,9 @@
 #     header; host_choice.cc, which opens the hosts, may include hosts.hh;
 #   - the widgets (platform/ui/) include no host and no editor header;
 #   - a host (platform/hosts/<name>/) includes no other host;
-#   - nothing but platform/hosts/sdl/ includes SDL;
+#   - nothing but platform/hosts/sdl/ includes SDL or X11, nothing but
+#     platform/printers/ cairo or freetype (those libraries are loaded when
+#     needed, by the code that includes their headers);
 #   - a quoted include names its file from src/ ("platform/ui/alert.hh").
 # Usage: check_layers.sh SRC_DIR. Prints each offending line and fails when
 # there is one.
@@ -35,10 +37,16 @@ while IFS= read -r -d '' file; do
     ((${#inc} >= 2)) || continue
     path=${inc:1:${#inc}-2}
     case $inc in
-      \<SDL*|\<SDL2/*)
+      \<SDL*|\<SDL2/*|\<X11/*)
         case $file in
           platform/hosts/sdl/*) ;;
-          *) offend "$file" "$line" "$inc" "only the SDL host includes SDL" ;;
+          *) offend "$file" "$line" "$inc" "only the SDL host includes SDL and X11" ;;
+        esac
+        continue ;;
+      \<cairo*|\<ft2build.h\>|\<freetype*|FT_*)
+        case $file in
+          platform/printers/*) ;;
+          *) offend "$file" "$line" "$inc" "only the printers include cairo and freetype" ;;
         esac
         continue ;;
       \"*\") ;;

@@ -17,6 +17,10 @@ inc core/ok.cc '"platform/ui/alert.hh"'
 inc core/ok.cc '"platform/screen.hh"'
 inc platform/ui/ok.cc '"platform/screen.hh"'
 inc platform/hosts/sdl/ok.cc '<SDL.h>'
+inc platform/hosts/sdl/ok.cc '<X11/Xlib.h>'
+inc platform/printers/ok.cc '<cairo-pdf.h>'
+inc platform/printers/ok.cc '<ft2build.h>'
+inc platform/printers/ok.cc 'FT_FREETYPE_H'
 inc platform/hosts/sdl/ok.cc '"platform/hosts/sdl/host.hh"'
 inc platform/hosts/terminal/ok.cc '"platform/ui/alert.hh"'
 inc platform/host_choice.cc '"platform/hosts.hh"'
@@ -33,9 +37,14 @@ inc platform/hosts/terminal/other.cc '"platform/hosts/sdl/host.hh"'
 inc platform/sdl.cc '<SDL.h>'
 printf '  #  include <SDL2/SDL.h>\n' >core/sdl.hh
 inc core/relative.cc '"a.hh"'
+inc platform/printers/x.cc '<X11/Xlib.h>'
+inc platform/hosts/sdl/cairo.cc '<cairo.h>'
+inc platform/freetype.cc '<ft2build.h>'
+inc core/freetype.cc 'FT_FREETYPE_H'
 expected=(core/host.cc core/printer.cc platform/widget.cc platform/host.cc platform/editor.cc
           platform/ui/host.cc platform/ui/editor.cc platform/hosts/terminal/other.cc
-          platform/sdl.cc core/sdl.hh core/relative.cc)
+          platform/sdl.cc core/sdl.hh core/relative.cc platform/printers/x.cc
+          platform/hosts/sdl/cairo.cc platform/freetype.cc core/freetype.cc)
 out=$(bash "$here/check_layers.sh" "$tree")
 status=$?
 fail=0
