@@ -35,9 +35,18 @@ constexpr size_t longest_line = 79;
 // shorter than a chunk.
 constexpr size_t head_room = 2 * chunk_size;
 // Records of lines kept where they lie made at once.
-constexpr size_t kept_batch = 256;
+constexpr size_t kept_batch = 1024;
 // Blocks read ahead of the one being split into lines.
 constexpr size_t blocks_ahead = 6;
+// A block starts at a chunk's start, so that each chunk lies in one block.
+static_assert((LineStore::image_bytes - head_room) % chunk_size == 0);
+
+// The marks a reader leaves for a block: the place of each CR LF pair's LF,
+// with this bit set where the line it ends needs more than a record where it
+// lies (it began in the block before, is longer than 79, or Prints changes it).
+constexpr uint32_t needs_work = 0x80000000;
+// The note for a block whose complete chunks each hold a pair's LF.
+constexpr uint32_t every_chunk = 0xFFFFFFFF;
 
 // The file is read straight into blocks of the line store, block i holding
 // the bytes from i * (block size - head_room) on after its head room, and
@@ -48,12 +57,17 @@ struct Load {
   bool printables = false;  // the answer Prints
   int32_t limit = 0;        // the load stops when lines_used reaches it
   bool full = false;        // a line's pieces would have passed max_lines
+  long long start = 0;          // file offset where the load starts
   long long pending_start = 0;  // file offset of the first byte not yet made into lines
   std::span<char> image;        // the block being split into lines
+  long long image_pos = 0;      // file offset of the block's first byte after the head room
   size_t filled = 0;            // bytes of the block holding the file's (head room and carried piece included)
   size_t line_start = 0;        // where in the block the next line starts (at pending_start)
-  std::span<const uint32_t> feeds;  // the block's LF bytes after the head room, when its reader found them
-  size_t next_feed = 0;             // the first of them not yet looked at
+  std::span<const uint32_t> marks;  // the block's pairs (see needs_work)
+  std::vector<uint32_t> own_marks;  // those the loader made itself, when the reader could not
+  uint32_t bad_chunk = every_chunk; // the block's first complete chunk without a pair's LF
+  size_t next_mark = 0;             // the first mark not yet looked at
+  size_t last_lf = 0;               // where in the block the LF of the last pair looked at lies
   std::vector<std::string_view> kept;  // lines of the chunk that stay where they lie
   platform::FileError failure;         // why the platform stopped the load
 };
@@ -104,6 +118,30 @@ bool needs_filter(std::string_view line) {
              static_cast<unsigned>(u != 13);
   }
   return found != 0;
+}
+
+// A block's marks (see needs_work), and as note its first complete chunk
+// that holds no pair's LF. Runs on the readers, beside the loader: it only
+// reads the block. An LF at the load's very start ends no pair.
+size_t mark_pairs(bool printables, size_t block, const char* bytes, size_t n, uint32_t* marks, uint32_t& note) {
+  size_t count = 0, line = 0, next_chunk = 0;
+  note = every_chunk;
+  const char* at = bytes;
+  const char* const end = bytes + n;
+  while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - bytes);
+    at = static_cast<const char*>(found) + 1;
+    if (lf > 0 ? bytes[lf - 1] != '\r' : block == 0 || bytes[-1] != '\r') continue;
+    const size_t chunk = lf / chunk_size;
+    if (chunk > next_chunk && note == every_chunk) note = static_cast<uint32_t>(next_chunk);
+    next_chunk = chunk + 1;
+    const bool work = count == 0 || lf - 1 - line > longest_line ||
+                      (printables && needs_filter(std::string_view(bytes + line, lf - 1 - line)));
+    marks[count++] = static_cast<uint32_t>(lf) | (work ? needs_work : 0);
+    line = lf + 1;
+  }
+  if (note == every_chunk && next_chunk < n / chunk_size) note = static_cast<uint32_t>(next_chunk);
+  return count;
 }
 
 // The records of the lines kept so far, in one pass.
@@ -159,36 +197,46 @@ bool store_line(Load& load, std::string_view raw) {
   return true;
 }
 
-// Splits off the complete lines of the chunk at `at` in the block (n bytes,
-// already read) and makes their records (split_lines), those of the lines
-// kept where they lie a batch at a time. False when `tested`
-// and the chunk holds no CR LF pair.
-bool split_lines(Load& load, size_t at, size_t n, bool tested) {
+// Stores the lines of the block whose LF lies before `end`, until the limit
+// is reached. Lines kept as they lie are taken a run at a time, without
+// looking at their bytes: the reader did.
+void split_to(Load& load, size_t end) {
   const char* const block = load.image.data();
-  bool paired = false;
-  size_t scan = at;
-  const size_t end = at + n;
-  while (scan < end) {
-    size_t lf;
-    if (load.feeds.data() != nullptr) {
-      if (load.next_feed == load.feeds.size() || head_room + load.feeds[load.next_feed] >= end) break;
-      lf = head_room + load.feeds[load.next_feed++];
-    } else {
-      const void* found = std::memchr(block + scan, '\n', end - scan);
-      if (!found) break;
-      lf = static_cast<size_t>(static_cast<const char*>(found) - block);
+  const std::span<const uint32_t> marks = load.marks;
+  size_t k = load.next_mark;
+  while (k < marks.size() && !reached(load)) {
+    size_t lf = head_room + (marks[k] & ~needs_work);
+    if (lf >= end) break;
+    if ((marks[k] & needs_work) != 0) {
+      load.last_lf = lf;
+      if (!store_line(load, std::string_view(block + load.line_start, lf - 1 - load.line_start))) break;
+      load.line_start = lf + 1;
+      ++k;
+      continue;
     }
-    scan = lf + 1;
-    // A byte before lf from where the line starts on is the file's.
-    if (lf == load.line_start || block[lf - 1] != '\r') continue;
-    paired = true;
-    if (reached(load)) break;
-    if (!store_line(load, std::string_view(block + load.line_start, lf - 1 - load.line_start))) break;
-    load.pending_start += static_cast<long long>(lf + 1 - load.line_start);
-    load.line_start = lf + 1;
+    if (load.kept.size() >= kept_batch) flush_kept(load);
+    const size_t room =
+        std::min(static_cast<size_t>(load.limit - lines_used), kept_batch - load.kept.size());
+    size_t start = load.line_start, n = 0;
+    size_t width = static_cast<size_t>(text_width);
+    for (;;) {
+      const size_t length = lf - 1 - start;
+      load.kept.emplace_back(block + start, length);
+      width = std::max(width, length);
+      start = lf + 1;
+      ++n;
+      ++k;
+      if (n == room || k == marks.size() || (marks[k] & needs_work) != 0) break;
+      lf = head_room + marks[k];
+      if (lf >= end) break;
+    }
+    load.last_lf = start - 1;
+    load.line_start = start;
+    lines_used += static_cast<int32_t>(n);
+    text_width = static_cast<int32_t>(width);
   }
-  if (load.kept.size() >= kept_batch) flush_kept(load);
-  return paired || !tested;
+  load.next_mark = k;
+  load.pending_start = load.image_pos + static_cast<long long>(load.line_start) - static_cast<long long>(head_room);
 }
 
 // The block after the one being split: the line begun at the end of that
@@ -203,11 +251,19 @@ bool next_block(platform::ReadAhead& reader, size_t i, Load& load) {
   const size_t carried = load.filled - load.line_start;
   text_lines.close_image(load.filled);
   load.image = text_lines.open_image(block);
+  load.image_pos = load.start + static_cast<long long>(i * reader.stride());
   load.line_start = head_room - carried;
   if (carried > 0) std::memcpy(load.image.data() + load.line_start, old.data() + (load.filled - carried), carried);
   load.filled = head_room + got;
-  load.feeds = reader.line_feeds();
-  load.next_feed = 0;
+  load.marks = reader.marks();
+  load.bad_chunk = reader.note();
+  if (load.marks.data() == nullptr) {  // no memory was left for the reader's marks
+    load.own_marks.resize(std::max<size_t>(got, 1));
+    const size_t count =
+        mark_pairs(load.printables, i, load.image.data() + head_room, got, load.own_marks.data(), load.bad_chunk);
+    load.marks = std::span<const uint32_t>(load.own_marks.data(), count);
+  }
+  load.next_mark = 0;
   return true;
 }
 
@@ -220,32 +276,44 @@ void allow_reading(platform::ReadAhead& reader, const Load& load, size_t block, 
   reader.allow(static_cast<size_t>(std::min<long long>(blocks_needed, static_cast<long long>(block + 1 + blocks_ahead))));
 }
 
-// The chunks, the last piece and a final line without CR LF.
-// Each chunk is tested (but the last, shorter one), split and shown; the
-// load stops after the last chunk or as soon as the limit is reached.
-ChunksEnd read_chunks_into_image(platform::ReadAhead& reader, Load& load, long long size) {
-  const long long chunks = size / static_cast<long long>(chunk_size);
-  const long long rest = size % static_cast<long long>(chunk_size);
-  const long long total = chunks + (rest != 0 ? 1 : 0);
-  const long long stride = static_cast<long long>(reader.stride());
-  for (long long k = 0; k < total && !reached(load); ++k) {
-    const long long pos = k * static_cast<long long>(chunk_size);
-    if (pos % stride == 0) {
-      const size_t block = static_cast<size_t>(pos / stride);
-      // Never so: a longer piece means the last chunk ended no line.
-      if (load.filled - load.line_start > head_room) return ChunksEnd::unpaired;
-      allow_reading(reader, load, block, pos);
-      if (!next_block(reader, block, load)) return ChunksEnd::failed;
-    }
-    const bool complete = k < chunks;
-    const size_t at = head_room + static_cast<size_t>(pos % stride);
-    if (!split_lines(load, at, complete ? chunk_size : static_cast<size_t>(rest), complete)) return ChunksEnd::unpaired;
-    const int32_t percent = static_cast<int32_t>((k + 1) * 100 / total);
+// The chunks first .. first + count - 1 of the load, all in the block being
+// split, of total: each complete one must hold a pair's LF. They are split
+// a run of chunks at a time, a run ending where the percentage shown
+// changes; the split stops as soon as the limit is reached.
+ChunksEnd split_chunks(Load& load, long long first, long long count, long long total) {
+  const long long bad = load.bad_chunk == every_chunk ? first + count : first + load.bad_chunk;
+  for (long long c = first; c < first + count && !reached(load);) {
+    if (c == bad) return ChunksEnd::unpaired;
+    // The first chunk after which a higher percentage is shown.
+    const long long change = std::max(c, (static_cast<long long>(progress_percent + 1) * total + 99) / 100 - 1);
+    const long long last = std::min({change, first + count - 1, bad - 1});
+    split_to(load, std::min(load.filled, head_room + static_cast<size_t>(last + 1 - first) * chunk_size));
+    // Stopped at the limit: the chunk of the pair it stopped at is the last one split.
+    const long long done =
+        reached(load) ? first + static_cast<long long>((load.last_lf - head_room) / chunk_size) : last;
+    const int32_t percent = static_cast<int32_t>((done + 1) * 100 / total);
     // A new percentage is shown, and the program may end there: every line
     // counted has its record by then.
     if (percent != progress_percent) flush_kept(load);
     progress_percent = percent;
     show_progress();
+    c = last + 1;
+  }
+  return ChunksEnd::read;
+}
+
+// The blocks, each split into lines, then a final line without CR LF.
+ChunksEnd read_chunks_into_image(platform::ReadAhead& reader, Load& load, long long size) {
+  const long long total = (size + static_cast<long long>(chunk_size) - 1) / static_cast<long long>(chunk_size);
+  const long long per_block = static_cast<long long>(reader.stride() / chunk_size);
+  for (size_t i = 0; i < reader.count() && !reached(load); ++i) {
+    // Never so: a longer piece means the last chunk ended no line.
+    if (load.filled - load.line_start > head_room) return ChunksEnd::unpaired;
+    const long long first = static_cast<long long>(i) * per_block;
+    allow_reading(reader, load, i, first * static_cast<long long>(chunk_size));
+    if (!next_block(reader, i, load)) return ChunksEnd::failed;
+    const ChunksEnd end = split_chunks(load, first, std::min(per_block, total - first), total);
+    if (end != ChunksEnd::read) return end;
   }
   if (!reached(load) && load.line_start < load.filled) {
     const std::string_view last(load.image.data() + load.line_start, load.filled - load.line_start);
@@ -261,7 +329,13 @@ ChunksEnd read_chunks(platform::InputFile& file, Load& load, long long start, lo
   // Its readers are stopped on the way out, by return or exception; should
   // the program end from inside the progress window, they only finish the
   // blocks of their own they are reading.
-  platform::ReadAhead reader(file, start, size, LineStore::image_bytes, head_room, platform::reader_threads());
+  const bool printables = load.printables;
+  platform::ReadAhead reader(file, start, size, LineStore::image_bytes, head_room, platform::reader_threads(),
+                             [printables](size_t block, const char* bytes, size_t n, uint32_t* marks, uint32_t& note) {
+                               return mark_pairs(printables, block, bytes, n, marks, note);
+                             });
+  load.start = start;
+  load.kept.reserve(kept_batch);
   try {
     const ChunksEnd end = read_chunks_into_image(reader, load, size);
     flush_kept(load);

@@ -15,17 +15,18 @@
 
 namespace vellux::platform {
 
-// Two readers keep up with the caller's scan; more only contend for the
-// system's page allocation (measured slower from four on).
+// The readers clear and fill fresh pages and scan them, the most work of a
+// load: up to six share it (more gain nothing, the system's page allocation
+// being shared), on every core but the caller's.
 int reader_threads() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 2u));
+  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 6u));
 }
 
 ReadAhead::ReadAhead(const InputFile& file, long long start, long long size, size_t block_bytes, size_t head,
-                     int readers)
+                     int readers, BlockScan scan)
     : fd_(file.fd), start_(start), size_(std::max(size, 0LL)), block_bytes_(block_bytes), head_(head),
-      stride_(block_bytes - head) {
+      stride_(block_bytes - head), scan_(std::move(scan)) {
   slots_.resize(static_cast<size_t>((size_ + static_cast<long long>(stride_) - 1) / static_cast<long long>(stride_)));
   readers = std::min(readers, static_cast<int>(slots_.size()));
   if (readers <= 0) return;
@@ -57,9 +58,11 @@ void ReadAhead::stop() {
   for (Slot& slot : slots_) {
     free_block(slot.block, block_bytes_);
     slot.block = nullptr;
-    release(slot.feeds);
+    release(slot.marks);
   }
-  release(feeds_);
+  release(marks_);
+  for (Marks& marks : spare_) release(marks);
+  spare_.clear();
 }
 
 size_t ReadAhead::wanted(size_t i) const {
@@ -67,49 +70,53 @@ size_t ReadAhead::wanted(size_t i) const {
   return static_cast<size_t>(std::min<long long>(static_cast<long long>(stride_), size_ - from));
 }
 
-// Reads block i into a fresh block; a short read (the file shrank) leaves
-// got short, a failure of the system its number.
+// Reads block i into a fresh block, the byte before it too (but for the
+// first); a short read (the file shrank) leaves got short, a failure of the
+// system its number.
 void ReadAhead::read_block(size_t i, Slot& slot) const {
   const long long from = static_cast<long long>(i) * static_cast<long long>(stride_);
-  const size_t want = wanted(i);
+  const size_t before = i > 0 && head_ > 0 ? 1 : 0;
+  const size_t want = wanted(i) + before;
   // The last block, part empty, in small pages: its empty rest costs nothing.
-  slot.block = static_cast<char*>(allocate_block(block_bytes_, head_ + want == block_bytes_));
+  slot.block = static_cast<char*>(allocate_block(block_bytes_, head_ + want - before == block_bytes_));
   if (slot.block == nullptr) return;
-  while (slot.got < want) {
-    const ssize_t r = ::pread(fd_, slot.block + head_ + slot.got, want - slot.got,
-                              static_cast<off_t>(start_ + from + static_cast<long long>(slot.got)));
+  char* const into = slot.block + head_ - before;
+  size_t got = 0;
+  while (got < want) {
+    const long long at = start_ + from - static_cast<long long>(before) + static_cast<long long>(got);
+    const ssize_t r = ::pread(fd_, into + got, want - got, static_cast<off_t>(at));
     if (r < 0) {
       if (errno == EINTR) continue;
       slot.system_error = errno;
-      return;
+      break;
     }
-    if (r == 0) return;
-    slot.got += static_cast<size_t>(r);
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
   }
+  slot.got = got > before ? got - before : 0;
 }
 
-// The LF bytes found in a reader, so that the caller only goes through a
-// list; none when no memory is left for it (the caller then looks itself).
-void ReadAhead::find_line_feeds(const char* bytes, size_t n, Feeds& feeds) {
-  feeds.bytes = n * sizeof(uint32_t);  // room for the worst case, only the pages used are touched
-  void* p = mmap(nullptr, feeds.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) {
-    feeds = {};
+// The caller's scan of a block read whole, into `marks` (a list given back
+// before, or a new one); no marks when no memory is left for them.
+void ReadAhead::scan_block(size_t i, Slot& slot, Marks marks) const {
+  if (!scan_ || slot.block == nullptr || slot.system_error != 0 || slot.got < wanted(i)) {
+    slot.marks = marks;
     return;
   }
-  feeds.data = static_cast<uint32_t*>(p);
-  const char* at = bytes;
-  const char* const end = bytes + n;
-  while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
-    at = static_cast<const char*>(found);
-    feeds.data[feeds.count++] = static_cast<uint32_t>(at - bytes);
-    ++at;
+  if (marks.data == nullptr) {
+    marks.bytes = stride_ * sizeof(uint32_t);  // room for the most, only the pages used are touched
+    void* p = mmap(nullptr, marks.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    marks.data = static_cast<uint32_t*>(p);
   }
+  marks.note = 0;
+  marks.count = scan_(i, slot.block + head_, slot.got, marks.data, marks.note);
+  slot.marks = marks;
 }
 
-void ReadAhead::release(Feeds& feeds) {
-  if (feeds.data != nullptr) munmap(feeds.data, feeds.bytes);
-  feeds = {};
+void ReadAhead::release(Marks& marks) {
+  if (marks.data != nullptr) munmap(marks.data, marks.bytes);
+  marks = {};
 }
 
 void ReadAhead::run() {
@@ -118,42 +125,65 @@ void ReadAhead::run() {
     work_.wait(lock, [this] { return stopping_ || next_ < allowed_; });
     if (stopping_) return;
     const size_t i = next_++;
+    Marks marks;
+    if (!spare_.empty()) {
+      marks = spare_.back();
+      spare_.pop_back();
+    }
     lock.unlock();
     Slot slot;
     read_block(i, slot);
-    if (slot.block != nullptr && slot.system_error == 0 && i + 1 < slots_.size())
-      find_line_feeds(slot.block + head_, slot.got, slot.feeds);
+    scan_block(i, slot, marks);
     lock.lock();
     slot.done = true;
     slots_[i] = slot;
-    ready_.notify_all();
+    if (i == waited_for_) ready_.notify_one();
   }
 }
 
 void ReadAhead::allow(size_t end) {
   end = std::min(end, slots_.size());
+  size_t more = 0;
   {
     std::lock_guard lock(mutex_);
     if (end <= allowed_) return;
+    more = end - allowed_;
     allowed_ = end;
   }
-  work_.notify_all();
+  // As many readers woken as there are blocks to read: waking the others
+  // costs the system more than the reading.
+  if (more < readers_.size()) {
+    for (size_t k = 0; k < more; ++k) work_.notify_one();
+  } else {
+    work_.notify_all();
+  }
 }
 
 char* ReadAhead::take(size_t i, size_t& got, FileError& error) {
-  release(feeds_);
   Slot slot;
   if (readers_.empty()) {
     read_block(i, slot);
+    scan_block(i, slot, marks_);
   } else {
     allow(i + 1);
     std::unique_lock lock(mutex_);
+    // The last block's marks are used again by a reader; once every block
+    // has been started, they and the spare ones are given back.
+    if (next_ < slots_.size()) {
+      if (marks_.data != nullptr) spare_.push_back(marks_);
+    } else {
+      release(marks_);
+      for (Marks& marks : spare_) release(marks);
+      spare_.clear();
+    }
+    waited_for_ = i;
     ready_.wait(lock, [&] { return slots_[i].done; });
+    waited_for_ = no_block;
     slot = slots_[i];
     slots_[i].block = nullptr;
-    slots_[i].feeds = {};
+    slots_[i].marks = {};
   }
-  feeds_ = slot.feeds;
+  marks_ = slot.marks;
   if (slot.block == nullptr) throw std::bad_alloc();
   if (slot.system_error != 0 || slot.got < wanted(i)) {
     free_block(slot.block, block_bytes_);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <mutex>
 #include <thread>
@@ -20,11 +21,20 @@ namespace vellux::platform {
 // How many reader threads help on this machine: none on one core.
 int reader_threads();
 
+// What a reader works out from a block as soon as it is read, beside the
+// caller: up to n marks for the block's n bytes (their meaning is the
+// caller's), how many it wrote, and one word of its own in note. For every
+// block but the first, bytes[-1] is the file's byte before the block. It
+// runs on the reader threads, on several blocks at once.
+using BlockScan = std::function<size_t(size_t block, const char* bytes, size_t n, uint32_t* marks, uint32_t& note)>;
+
 class ReadAhead {
  public:
   // The blocks come from allocate_block(block_bytes); nothing is read
-  // before allow(). With readers == 0, take() reads each block itself.
-  ReadAhead(const InputFile& file, long long start, long long size, size_t block_bytes, size_t head, int readers);
+  // before allow(). With readers == 0, take() reads (and scans) each block
+  // itself. head must be at least 1: the byte before a block goes there.
+  ReadAhead(const InputFile& file, long long start, long long size, size_t block_bytes, size_t head, int readers,
+            BlockScan scan = {});
   // Stops the readers (a block being read is finished first) and frees
   // every block not taken.
   ~ReadAhead();
@@ -40,30 +50,31 @@ class ReadAhead {
   // not be read (a file shorter than its size when opened is error 62);
   // std::bad_alloc when no memory was left for it.
   char* take(size_t i, size_t& got, FileError& error);
-  // Where the LF bytes of block i lie, counted from the end of its head
-  // room, in order, as the reader found them: valid until the next take().
-  // Empty for a block without readers, and for the last block.
-  std::span<const uint32_t> line_feeds() const { return {feeds_.data, feeds_.count}; }
+  // The scan's marks and note for the block taken last: valid until the
+  // next take(). Without a scan, or without memory for them, none.
+  std::span<const uint32_t> marks() const { return {marks_.data, marks_.count}; }
+  uint32_t note() const { return marks_.note; }
 
  private:
-  // Offsets of LF bytes, in a mapping of their own (given back whole).
-  struct Feeds {
+  // A scan's marks, in a mapping of their own (given back whole).
+  struct Marks {
     uint32_t* data = nullptr;
     size_t count = 0;
     size_t bytes = 0;
+    uint32_t note = 0;
   };
   struct Slot {
     char* block = nullptr;
     size_t got = 0;
     int system_error = 0;
     bool done = false;
-    Feeds feeds;
+    Marks marks;
   };
   // The file's bytes block i holds: the stride, fewer in the last block.
   size_t wanted(size_t i) const;
   void read_block(size_t i, Slot& slot) const;
-  static void find_line_feeds(const char* bytes, size_t n, Feeds& feeds);
-  static void release(Feeds& feeds);
+  void scan_block(size_t i, Slot& slot, Marks marks) const;
+  static void release(Marks& marks);
   void stop();
   void run();
 
@@ -76,8 +87,12 @@ class ReadAhead {
   size_t allowed_ = 0;       // blocks the readers may read
   size_t next_ = 0;          // the next block a reader takes up
   bool stopping_ = false;
+  static constexpr size_t no_block = ~size_t{0};
+  size_t waited_for_ = no_block;  // the block take() waits for
+  std::vector<Marks> spare_;      // mark lists given back, for the readers to use again
+  BlockScan scan_;
   std::vector<std::thread> readers_;
-  Feeds feeds_;  // those of the block taken last
+  Marks marks_;  // those of the block taken last
 };
 
 }  // namespace vellux::platform

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <numeric>
 
 #include "blocks/blocks.hh"
 #include "core/startup.hh"
@@ -280,6 +281,65 @@ TEST(FilesRead, ALineAcrossTheBlockBoundaryIsWhole) {
         for (std::string& line : want) line = filter_printables(line);
       EXPECT_TRUE(test::text() == want) << c.what << " " << answer;
       EXPECT_EQ(alert_texts().size(), 1u) << c.what;
+    }
+  }
+}
+
+// The lines of every block are split from what its reader marked, the block
+// boundary aside. A line without an end inside a later block stops the load
+// there with the lines before it kept, wherever the first chunk without a
+// pair lies; lines that need more than their place (long, or changed by
+// Prints) come out as anywhere else; and the percentage goes up one by one.
+TEST(FilesRead, ALaterBlockIsSplitLikeTheFirst) {
+  const Lines base = numbered(1, 400'000);  // 5.3 MB, three blocks
+  std::vector<size_t> offsets;              // where each line starts
+  size_t size = 0;
+  for (const std::string& line : base) {
+    offsets.push_back(size);
+    size += line.size() + 2;
+  }
+  // The first line starting in the last 200 bytes of block 0.
+  const size_t at_boundary = static_cast<size_t>(
+      std::lower_bound(offsets.begin(), offsets.end(), first_block_bytes - 200) - offsets.begin());
+  struct Case {
+    const char* what;
+    size_t after;  // lines before the new one
+    std::string line;
+    bool cannot;
+    Lines pieces;  // what the line becomes under All
+  } cases[] = {
+      {"no end, its first chunk without a pair opens block 1", at_boundary, std::string(600, 'q'), true, {}},
+      {"no end inside block 1", 200'000, std::string(600, 'q'), true, {}},
+      {"no end inside block 2", 390'000, std::string(900, 'q'), true, {}},
+      {"a long line inside block 1", 200'000, std::string(200, 'y'),
+       false, {std::string(79, 'y'), std::string(79, 'y'), std::string(42, 'y')}},
+      {"a TAB line inside block 2", 350'000, "a\tb\x07c", false, {"a\tb\x07c"}},
+  };
+  const std::string dir = test::scratch();
+  std::vector<int32_t> one_by_one(101);
+  std::iota(one_by_one.begin(), one_by_one.end(), 0);
+  for (const Case& c : cases) {
+    Lines lines(base.begin(), base.begin() + static_cast<long>(c.after));
+    lines.push_back(c.line);
+    lines.insert(lines.end(), base.begin() + static_cast<long>(c.after), base.end());
+    Lines expected(base.begin(), base.begin() + static_cast<long>(c.after));
+    if (!c.cannot) {
+      expected.insert(expected.end(), c.pieces.begin(), c.pieces.end());
+      expected.insert(expected.end(), base.begin() + static_cast<long>(c.after), base.end());
+    }
+    for (const char* answer : {"a", "p"}) {
+      test::fresh_editor("", 100'000'000);
+      startup_load(dir, crlf_file(lines), std::string(answer) + " enter");
+      Lines want = expected;
+      if (std::string(answer) == "p")
+        for (std::string& line : want) line = filter_printables(line);
+      EXPECT_TRUE(test::text() == want) << c.what << " " << answer << ": " << lines_used << " lines";
+      if (c.cannot) {
+        EXPECT_EQ(alert_texts().back(), "VELLUX v4.0||can not load |'f.txt'! ") << c.what;
+      } else {
+        EXPECT_EQ(alert_texts().size(), 1u) << c.what;
+        EXPECT_EQ(percents, one_by_one) << c.what;
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "files_fixture.hh"
 #include "platform/files.hh"
@@ -53,6 +54,42 @@ TEST(ReadAhead, EachBlockHoldsItsPartOfTheFileAfterTheHeadRoom) {
       EXPECT_TRUE(joined == bytes.substr(static_cast<size_t>(start))) << readers << " readers from " << start;
       close_input(file);
     }
+  }
+}
+
+// The scan runs once for each block read, with the byte before it (but for
+// the first); its marks and note come with the block.
+TEST(ReadAhead, EachBlockComesWithItsScan) {
+  const std::string dir = test::scratch();
+  const std::string bytes = pattern(3 * stride + 1000);
+  test::put(dir + "f", bytes);
+  const BlockScan scan = [](size_t block, const char* at, size_t n, uint32_t* marks, uint32_t& note) {
+    note = static_cast<uint32_t>(block + 100);
+    marks[0] = static_cast<unsigned char>(at[0]);
+    marks[1] = block > 0 ? static_cast<unsigned char>(at[-1]) : 0;
+    marks[2] = static_cast<uint32_t>(n);
+    return size_t{3};
+  };
+  for (const int readers : {0, 1, 3}) {
+    InputFile file;
+    FileError error;
+    ASSERT_TRUE(open_input(dir + "f", file, error));
+    ReadAhead reader(file, 0, file.size, block_bytes, head, readers, scan);
+    reader.allow(4);
+    for (size_t i = 0; i < reader.count(); ++i) {
+      size_t got = 0;
+      char* block = reader.take(i, got, error);
+      ASSERT_NE(block, nullptr) << error.message;
+      const size_t from = i * stride;
+      const std::vector<uint32_t> marks(reader.marks().begin(), reader.marks().end());
+      EXPECT_EQ(marks, (std::vector<uint32_t>{static_cast<unsigned char>(bytes[from]),
+                                              i > 0 ? static_cast<unsigned char>(bytes[from - 1]) : 0u,
+                                              static_cast<uint32_t>(got)}))
+          << readers << " readers, block " << i;
+      EXPECT_EQ(reader.note(), i + 100);
+      free_block(block, block_bytes);
+    }
+    close_input(file);
   }
 }
 
