@@ -1,6 +1,7 @@
 #include "platform/read_ahead.hh"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,8 +20,11 @@ namespace vellux::platform {
 // load: up to six share it (more gain nothing, the system's page allocation
 // being shared), on every core but the caller's.
 int reader_threads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 6u));
+  // The cores this process may run on (taskset, a container's share).
+  cpu_set_t set;
+  const int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set)
+                                                                  : static_cast<int>(std::thread::hardware_concurrency());
+  return cores <= 1 ? 0 : std::min(cores - 1, 6);
 }
 
 ReadAhead::ReadAhead(const InputFile& file, long long start, long long size, size_t block_bytes, size_t head,
@@ -161,21 +165,25 @@ void ReadAhead::allow(size_t end) {
 
 char* ReadAhead::take(size_t i, size_t& got, FileError& error) {
   Slot slot;
-  if (readers_.empty()) {
-    read_block(i, slot);
-    scan_block(i, slot, marks_);
-  } else {
-    allow(i + 1);
-    std::unique_lock lock(mutex_);
-    // The last block's marks are used again by a reader; once every block
-    // has been started, they and the spare ones are given back.
-    if (next_ < slots_.size()) {
-      if (marks_.data != nullptr) spare_.push_back(marks_);
-    } else {
-      release(marks_);
-      for (Marks& marks : spare_) release(marks);
-      spare_.clear();
+  std::unique_lock lock(mutex_);
+  allowed_ = std::max(allowed_, std::min(i + 1, slots_.size()));
+  // The last block's marks are used again.
+  if (marks_.data != nullptr) spare_.push_back(marks_);
+  marks_ = {};
+  if (next_ == i) {
+    // No reader has begun it: it is read here rather than waited for, so
+    // that the caller's core shares the reading when the readers are few.
+    ++next_;
+    Marks marks;
+    if (!spare_.empty()) {
+      marks = spare_.back();
+      spare_.pop_back();
     }
+    lock.unlock();
+    read_block(i, slot);
+    scan_block(i, slot, marks);
+    lock.lock();
+  } else {
     waited_for_ = i;
     ready_.wait(lock, [&] { return slots_[i].done; });
     waited_for_ = no_block;
@@ -183,6 +191,12 @@ char* ReadAhead::take(size_t i, size_t& got, FileError& error) {
     slots_[i].block = nullptr;
     slots_[i].marks = {};
   }
+  // Every block begun: the spare lists are given back.
+  if (next_ >= slots_.size()) {
+    for (Marks& marks : spare_) release(marks);
+    spare_.clear();
+  }
+  lock.unlock();
   marks_ = slot.marks;
   if (slot.block == nullptr) throw std::bad_alloc();
   if (slot.system_error != 0 || slot.got < wanted(i)) {

@@ -31,8 +31,9 @@ using BlockScan = std::function<size_t(size_t block, const char* bytes, size_t n
 class ReadAhead {
  public:
   // The blocks come from allocate_block(block_bytes); nothing is read
-  // before allow(). With readers == 0, take() reads (and scans) each block
-  // itself. head must be at least 1: the byte before a block goes there.
+  // before allow(). take() reads (and scans) a block no reader has begun
+  // itself: every block, with readers == 0. head must be at least 1: the
+  // byte before a block goes there.
   ReadAhead(const InputFile& file, long long start, long long size, size_t block_bytes, size_t head, int readers,
             BlockScan scan = {});
   // Stops the readers (a block being read is finished first) and frees
