@@ -7,6 +7,7 @@
 // (its CR may end the chunk before); the last, shorter chunk is exempt.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <string>
@@ -64,7 +65,7 @@ struct Load {
   size_t filled = 0;            // bytes of the block holding the file's (head room and carried piece included)
   size_t line_start = 0;        // where in the block the next line starts (at pending_start)
   std::span<const uint32_t> marks;  // the block's pairs (see needs_work)
-  std::vector<uint32_t> own_marks;  // those the loader made itself, when the reader could not
+  std::unique_ptr<uint32_t[]> own_marks;  // those the loader made itself, when the reader could not
   uint32_t bad_chunk = every_chunk; // the block's first complete chunk without a pair's LF
   size_t next_mark = 0;             // the first mark not yet looked at
   size_t last_lf = 0;               // where in the block the LF of the last pair looked at lies
@@ -258,10 +259,10 @@ bool next_block(platform::ReadAhead& reader, size_t i, Load& load) {
   load.marks = reader.marks();
   load.bad_chunk = reader.note();
   if (load.marks.data() == nullptr) {  // no memory was left for the reader's marks
-    load.own_marks.resize(std::max<size_t>(got, 1));
+    load.own_marks.reset(new uint32_t[std::max<size_t>(got, 1)]);  // left uninitialised: only the marks made are touched
     const size_t count =
-        mark_pairs(load.printables, i, load.image.data() + head_room, got, load.own_marks.data(), load.bad_chunk);
-    load.marks = std::span<const uint32_t>(load.own_marks.data(), count);
+        mark_pairs(load.printables, i, load.image.data() + head_room, got, load.own_marks.get(), load.bad_chunk);
+    load.marks = std::span<const uint32_t>(load.own_marks.get(), count);
   }
   load.next_mark = 0;
   return true;
