@@ -27,4 +27,21 @@ void free_block(void* block, size_t bytes) {
   if (block) munmap(block, bytes);
 }
 
+void* grow_array(void* array, size_t old_bytes, size_t& bytes) {
+  constexpr size_t page = 4096;
+  const size_t step = bytes < huge_page_bytes ? page : huge_page_bytes;
+  bytes = (bytes + step - 1) / step * step;
+  void* place = allocate_block(bytes, step == huge_page_bytes);
+  if (place == nullptr) return nullptr;
+  // The old pages move to the start of the new place, which they replace.
+  if (array != nullptr && old_bytes > 0 &&
+      mremap(array, old_bytes, old_bytes, MREMAP_MAYMOVE | MREMAP_FIXED, place) == MAP_FAILED) {
+    free_block(place, bytes);
+    return nullptr;
+  }
+  return place;
+}
+
+void free_array(void* array, size_t bytes) { free_block(array, bytes); }
+
 }  // namespace vellux::platform

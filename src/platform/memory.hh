@@ -14,4 +14,11 @@ constexpr size_t huge_page_bytes = size_t{2} << 20;
 void* allocate_block(size_t bytes, bool huge = true);
 void free_block(void* block, size_t bytes);
 
+// An array that grows by moving its pages to a larger place, never by
+// copying its bytes, on huge pages once it is large: the records of a long
+// text. bytes is rounded up to what the place holds (whole pages, whole huge
+// pages from one on). nullptr, the old array kept, when no memory is left.
+void* grow_array(void* array, size_t old_bytes, size_t& bytes);
+void free_array(void* array, size_t bytes);
+
 }  // namespace vellux::platform

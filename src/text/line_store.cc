@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/memory.hh"
+
 namespace vellux {
 
 namespace {
@@ -15,12 +17,12 @@ constexpr size_t min_growth = 1024;  // records added at least when the gap is u
 
 }  // namespace
 
-LineStore::~LineStore() { std::free(refs_); }
+LineStore::~LineStore() { platform::free_array(refs_, capacity_ * sizeof(LineRef)); }
 
 void LineStore::reset(int last_index) {
   last_index_ = std::max(last_index, 0);
   arena_.clear();
-  std::free(refs_);
+  platform::free_array(refs_, capacity_ * sizeof(LineRef));
   refs_ = nullptr;
   capacity_ = gap_begin_ = gap_end_ = end_ = 0;
 }
@@ -43,19 +45,26 @@ void LineStore::move_gap(size_t to) {
   gap_end_ = to + gap;
 }
 
+// Room for at least `size` records; the records stay where they are in the
+// array (its pages move, not its bytes).
+size_t LineStore::grow(size_t size) {
+  size_t bytes = size * sizeof(LineRef);
+  void* grown = platform::grow_array(refs_, capacity_ * sizeof(LineRef), bytes);
+  if (grown == nullptr) throw std::bad_alloc();
+  refs_ = static_cast<LineRef*>(grown);
+  return bytes / sizeof(LineRef);
+}
+
 // Makes the gap at least `want` records wide: takes back the records left
 // at the end by dropped elements when they are many, else grows the array by
-// half. realloc lets a large array grow in place, without a second copy.
+// half.
 void LineStore::widen_gap(size_t want) {
   if (gap_end_ - gap_begin_ >= want) return;
   if (gap_end_ == end_) gap_end_ = end_ = capacity_;
   if (gap_end_ - gap_begin_ >= want) return;
   size_t size = capacity_;
   if (capacity_ - stored() < std::max({want, capacity_ / 4, size_t{1}})) {
-    size = std::max(stored() + want, capacity_ + std::max(capacity_ / 2, min_growth));
-    void* grown = std::realloc(refs_, size * sizeof(LineRef));
-    if (grown == nullptr) throw std::bad_alloc();
-    refs_ = static_cast<LineRef*>(grown);
+    size = grow(std::max(stored() + want, capacity_ + std::max(capacity_ / 2, min_growth)));
   }
   const size_t back = end_ - gap_end_;
   if (back > 0) std::memmove(refs_ + size - back, refs_ + gap_end_, back * sizeof(LineRef));
@@ -177,10 +186,7 @@ void LineStore::append_in_place(int index, std::span<const std::string_view> lin
     const size_t before = capacity_;
     open_gap();
     if (capacity_ == before && gap_end_ - gap_begin_ < count) {
-      const size_t size = capacity_ + std::max({capacity_ / 2, min_growth, count});
-      void* grown = std::realloc(refs_, size * sizeof(LineRef));
-      if (grown == nullptr) throw std::bad_alloc();
-      refs_ = static_cast<LineRef*>(grown);
+      const size_t size = grow(capacity_ + std::max({capacity_ / 2, min_growth, count}));
       gap_end_ = end_ = capacity_ = size;
     }
   }

@@ -85,6 +85,7 @@ class LineStore {
   void widen_gap(size_t want);
   int make_room(int index, int count);
   void grow_to(size_t count);
+  size_t grow(size_t size);
   void drop_last();
   void trim_empty_tail();
   void after_change();
