@@ -11,7 +11,7 @@
 set -uo pipefail
 
 vellux=$(realpath "$1")
-scratch=$2/kill_during_save
+scratch=$(realpath -m "$2")/kill_during_save
 kills=${3:-3}
 megabytes=${4:-50}
 rm -rf "$scratch"
