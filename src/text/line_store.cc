@@ -1,7 +1,6 @@
 #include "text/line_store.hh"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <span>
@@ -182,14 +181,7 @@ void LineStore::append_in_place(int index, std::span<const std::string_view> lin
   grow_to(i);
   const size_t count = std::min(lines.size() - k, last + 1 - i);
   // Room for every record at once, then one pass that makes them.
-  while (gap_end_ - gap_begin_ < count) {
-    const size_t before = capacity_;
-    open_gap();
-    if (capacity_ == before && gap_end_ - gap_begin_ < count) {
-      const size_t size = grow(capacity_ + std::max({capacity_ / 2, min_growth, count}));
-      gap_end_ = end_ = capacity_ = size;
-    }
-  }
+  widen_gap(count);
   arena_.in_place_refs(lines.subspan(k, count), refs_ + gap_begin_);
   gap_begin_ += count;
   trim_empty_tail();
