@@ -65,8 +65,7 @@ void ReadAhead::stop() {
     release(slot.marks);
   }
   release(marks_);
-  for (Marks& marks : spare_) release(marks);
-  spare_.clear();
+  release_spares();
 }
 
 size_t ReadAhead::wanted(size_t i) const {
@@ -123,22 +122,35 @@ void ReadAhead::release(Marks& marks) {
   marks = {};
 }
 
+void ReadAhead::release_spares() {
+  for (Marks& marks : spare_) release(marks);
+  spare_.clear();
+}
+
+// Reads and scans block next_, into a spare mark list when there is one;
+// called and returning with the lock held, which is let go meanwhile.
+ReadAhead::Slot ReadAhead::read_next(std::unique_lock<std::mutex>& lock) {
+  const size_t i = next_++;
+  Marks marks;
+  if (!spare_.empty()) {
+    marks = spare_.back();
+    spare_.pop_back();
+  }
+  lock.unlock();
+  Slot slot;
+  read_block(i, slot);
+  scan_block(i, slot, marks);
+  lock.lock();
+  return slot;
+}
+
 void ReadAhead::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return stopping_ || next_ < allowed_; });
     if (stopping_) return;
-    const size_t i = next_++;
-    Marks marks;
-    if (!spare_.empty()) {
-      marks = spare_.back();
-      spare_.pop_back();
-    }
-    lock.unlock();
-    Slot slot;
-    read_block(i, slot);
-    scan_block(i, slot, marks);
-    lock.lock();
+    const size_t i = next_;
+    Slot slot = read_next(lock);
     slot.done = true;
     slots_[i] = slot;
     if (i == waited_for_) ready_.notify_one();
@@ -173,16 +185,7 @@ char* ReadAhead::take(size_t i, size_t& got, FileError& error) {
   if (next_ == i) {
     // No reader has begun it: it is read here rather than waited for, so
     // that the caller's core shares the reading when the readers are few.
-    ++next_;
-    Marks marks;
-    if (!spare_.empty()) {
-      marks = spare_.back();
-      spare_.pop_back();
-    }
-    lock.unlock();
-    read_block(i, slot);
-    scan_block(i, slot, marks);
-    lock.lock();
+    slot = read_next(lock);
   } else {
     waited_for_ = i;
     ready_.wait(lock, [&] { return slots_[i].done; });
@@ -192,10 +195,7 @@ char* ReadAhead::take(size_t i, size_t& got, FileError& error) {
     slots_[i].marks = {};
   }
   // Every block begun: the spare lists are given back.
-  if (next_ >= slots_.size()) {
-    for (Marks& marks : spare_) release(marks);
-    spare_.clear();
-  }
+  if (next_ >= slots_.size()) release_spares();
   lock.unlock();
   marks_ = slot.marks;
   if (slot.block == nullptr) throw std::bad_alloc();

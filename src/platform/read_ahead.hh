@@ -76,6 +76,8 @@ class ReadAhead {
   void read_block(size_t i, Slot& slot) const;
   void scan_block(size_t i, Slot& slot, Marks marks) const;
   static void release(Marks& marks);
+  void release_spares();  // with mutex_ held
+  Slot read_next(std::unique_lock<std::mutex>& lock);
   void stop();
   void run();
 
