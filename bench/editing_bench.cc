@@ -9,11 +9,11 @@
 
 #include "bench/bench_support.hh"
 #include "core/menu.hh"
+#include "edit/modes.hh"
 #include "platform/keys.hh"
 #include "print/layout.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "core/dispatch.hh"
 #include "core/menu.hh"
 #include "core/startup.hh"
+#include "edit/mouse.hh"
 #include "fuzz_support.hh"
 #include "platform/events.hh"
 #include "platform/keys.hh"
-#include "screen/mouse.hh"
 
 namespace vellux::fuzz {
 namespace {

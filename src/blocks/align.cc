@@ -3,12 +3,12 @@
 #include <string>
 
 #include "blocks/blocks.hh"
+#include "edit/cursor.hh"
 #include "platform/pointer.hh"
 #include "print/layout.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/cursor.hh"
 
 namespace vellux {
 

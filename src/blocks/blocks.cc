@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "edit/cursor.hh"
 #include "platform/desktop.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/cursor.hh"
 
 namespace vellux {
 

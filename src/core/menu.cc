@@ -1,9 +1,9 @@
 #include "core/menu.hh"
 
 #include "core/dispatch.hh"
+#include "edit/mouse.hh"
 #include "platform/events.hh"
 #include "platform/ui/menu_bar.hh"
-#include "screen/mouse.hh"
 #include "screen/status.hh"
 
 namespace vellux {

@@ -11,6 +11,7 @@
 #include "core/dispatch.hh"
 #include "core/menu.hh"
 #include "core/state_json.hh"
+#include "edit/modes.hh"
 #include "files/files.hh"
 #include "platform/console.hh"
 #include "platform/desktop.hh"
@@ -31,7 +32,6 @@
 #include "screen/window.hh"
 #include "search/search.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 #include "tools/about.hh"
 #include "tools/settings.hh"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/program.hh"
+#include "text/program.hh"
 
 namespace vellux {
 

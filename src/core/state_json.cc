@@ -2,7 +2,7 @@
 
 #include "blocks/blocks.hh"
 #include "core/dispatch.hh"
-#include "core/program.hh"
+#include "edit/modes.hh"
 #include "files/files.hh"
 #include "platform/host.hh"
 #include "platform/log.hh"
@@ -10,7 +10,7 @@
 #include "screen/alerts.hh"
 #include "search/search.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
+#include "text/program.hh"
 #include "tools/settings.hh"
 
 namespace vellux {

@@ -1,8 +1,8 @@
 // The choice of a file through the platform's file selector.
-#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/ui/file_selector.hh"
 #include "screen/alerts.hh"
+#include "text/program.hh"
 
 namespace vellux {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/dos.hh"
 #include "platform/files.hh"
 #include "text/buffer.hh"
+#include "text/program.hh"
 
 namespace vellux {
 

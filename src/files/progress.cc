@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/clock.hh"
 #include "platform/host.hh"
 #include "platform/screen.hh"
 #include "platform/ui/frame.hh"
 #include "screen/window.hh"
+#include "text/program.hh"
 
 namespace vellux {
 

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/files.hh"
 #include "platform/pointer.hh"
 #include "screen/alerts.hh"
 #include "text/buffer.hh"
+#include "text/program.hh"
 
 namespace vellux {
 

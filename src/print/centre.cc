@@ -1,10 +1,10 @@
 #include <string>
 
+#include "edit/rows.hh"
 #include "print/layout.hh"
 #include "print/print.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/rows.hh"
 
 namespace vellux {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "blocks/blocks.hh"
+#include "edit/modes.hh"
 #include "platform/input.hh"
 #include "platform/pointer.hh"
 #include "platform/printer.hh"
@@ -12,7 +13,6 @@
 #include "screen/dialogs.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 
 namespace vellux {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/program.hh"
 #include "platform/console.hh"
 #include "platform/sound.hh"
 #include "platform/ui/alert.hh"
+#include "text/program.hh"
 
 namespace vellux {
 

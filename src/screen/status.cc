@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/program.hh"
+#include "edit/modes.hh"
 #include "files/files.hh"
 #include "platform/clock.hh"
 #include "platform/desktop.hh"
@@ -13,7 +13,7 @@
 #include "print/layout.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
+#include "text/program.hh"
 
 namespace vellux {
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "blocks/blocks.hh"
-#include "core/program.hh"
+#include "edit/modes.hh"
 #include "platform/console.hh"
 #include "platform/screen.hh"
 #include "platform/ui/ui_colours.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
+#include "text/program.hh"
 #include "tools/settings.hh"
 
 namespace vellux {

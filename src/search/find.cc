@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "edit/rows.hh"
 #include "platform/host.hh"
 #include "platform/pointer.hh"
 #include "screen/alerts.hh"
@@ -10,7 +11,6 @@
 #include "search/search.hh"
 #include "text/buffer.hh"
 #include "text/fold.hh"
-#include "text/rows.hh"
 
 namespace vellux {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/program.hh"
 #include "platform/screen.hh"
 #include "screen/dialogs.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
+#include "text/program.hh"
 
 namespace vellux {
 

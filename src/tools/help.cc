@@ -1,10 +1,10 @@
 #include <iterator>
 #include <string>
 
-#include "core/program.hh"
 #include "platform/screen.hh"
 #include "screen/dialogs.hh"
 #include "screen/window.hh"
+#include "text/program.hh"
 #include "tools/settings.hh"
 #include "tools/tools.hh"
 

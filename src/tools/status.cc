@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/program.hh"
 #include "platform/pointer.hh"
 #include "platform/screen.hh"
 #include "screen/dialogs.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
+#include "text/program.hh"
 #include "tools/tools.hh"
 
 namespace vellux {

@@ -1,7 +1,6 @@
 // The Utilities menu and the command shell: the screen handed to another
 // program, and the editor's screen rebuilt when it ends.
 #include "core/menu.hh"
-#include "core/program.hh"
 #include "platform/console.hh"
 #include "platform/dos.hh"
 #include "platform/events.hh"
@@ -12,6 +11,7 @@
 #include "screen/alerts.hh"
 #include "screen/window.hh"
 #include "text/fold.hh"
+#include "text/program.hh"
 #include "tools/tools.hh"
 
 namespace vellux {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "edit/modes.hh"
 #include "platform/console.hh"
 #include "platform/screen.hh"
+#include "print/layout.hh"
 #include "screen/window.hh"
 #include "support/test_support.hh"
-#include "print/layout.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 
 namespace vellux::test {
 

@@ -5,11 +5,11 @@
 #include "core/dispatch.hh"
 #include "core/menu.hh"
 #include "core/startup.hh"
+#include "edit/modes.hh"
 #include "platform/console.hh"
 #include "platform/keys.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 
 namespace vellux {
 namespace {

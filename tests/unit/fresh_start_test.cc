@@ -7,11 +7,11 @@
 
 #include "core/startup.hh"
 #include "core/state_json.hh"
+#include "edit/modes.hh"
 #include "files/files.hh"
 #include "print/layout.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 
 namespace vellux {
 namespace {

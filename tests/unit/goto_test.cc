@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "edit/modes.hh"
 #include "print/layout.hh"
 #include "search/search.hh"
 #include "support/editing.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 
 namespace vellux {
 namespace {

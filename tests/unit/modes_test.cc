@@ -1,11 +1,11 @@
 // Undo, the insert and text modes, the line marks.
 #include <gtest/gtest.h>
 
+#include "edit/modes.hh"
 #include "screen/window.hh"
 #include "support/editing.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 
 namespace vellux {
 namespace {

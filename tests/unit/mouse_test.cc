@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "blocks/blocks.hh"
+#include "edit/mouse.hh"
 #include "platform/events.hh"
 #include "platform/input_feed.hh"
-#include "screen/mouse.hh"
 #include "screen/status.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"

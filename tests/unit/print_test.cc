@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "blocks/blocks.hh"
+#include "edit/modes.hh"
 #include "platform/printer.hh"
 #include "platform/printers/target.hh"
 #include "print/print.hh"
 #include "support/screen_capture.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 #include "unit/files_fixture.hh"
 
 namespace vellux {

@@ -9,6 +9,7 @@
 #include "blocks/blocks.hh"
 #include "core/menu.hh"
 #include "core/startup.hh"
+#include "edit/modes.hh"
 #include "files/files.hh"
 #include "platform/screen.hh"
 #include "platform/ui/ui_colours.hh"
@@ -17,7 +18,6 @@
 #include "search/search.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 #include "tools/settings.hh"
 
 namespace vellux {

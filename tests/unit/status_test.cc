@@ -6,15 +6,15 @@
 #include <filesystem>
 
 #include "core/startup.hh"
+#include "edit/modes.hh"
+#include "edit/mouse.hh"
 #include "platform/events.hh"
 #include "platform/input_feed.hh"
 #include "print/layout.hh"
-#include "screen/mouse.hh"
 #include "screen/status.hh"
 #include "support/screen_capture.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 
 namespace vellux {
 namespace {

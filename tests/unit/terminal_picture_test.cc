@@ -7,6 +7,7 @@
 
 #include "core/menu.hh"
 #include "core/startup.hh"
+#include "edit/modes.hh"
 #include "platform/codepage.hh"
 #include "platform/console.hh"
 #include "platform/dos.hh"
@@ -16,7 +17,6 @@
 #include "platform/screen.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 
 namespace vellux::platform {
 namespace {

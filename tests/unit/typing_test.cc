@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "blocks/blocks.hh"
+#include "edit/modes.hh"
 #include "screen/window.hh"
 #include "support/editing.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 
 namespace vellux {
 namespace {

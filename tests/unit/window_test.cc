@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "blocks/blocks.hh"
+#include "edit/modes.hh"
 #include "platform/screen.hh"
 #include "screen/window.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
 #include "tools/settings.hh"
 
 namespace vellux {

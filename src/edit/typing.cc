@@ -1,15 +1,15 @@
-#include "text/typing.hh"
+#include "edit/typing.hh"
 
 #include <algorithm>
 #include <string>
 
+#include "edit/modes.hh"
+#include "edit/rows.hh"
+#include "edit/wrap.hh"
 #include "print/layout.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/modes.hh"
-#include "text/rows.hh"
-#include "text/wrap.hh"
 
 namespace vellux {
 

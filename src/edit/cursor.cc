@@ -1,10 +1,10 @@
-#include "text/cursor.hh"
+#include "edit/cursor.hh"
 
 #include <algorithm>
 
+#include "edit/rows.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/rows.hh"
 
 namespace vellux {
 

@@ -1,4 +1,4 @@
-#include "text/rows.hh"
+#include "edit/rows.hh"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "text/modes.hh"
+#include "edit/modes.hh"
 
 #include <algorithm>
 
+#include "edit/rows.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/rows.hh"
 
 namespace vellux {
 

@@ -1,8 +1,9 @@
-#include "screen/mouse.hh"
+#include "edit/mouse.hh"
 
 #include <algorithm>
 
 #include "blocks/blocks.hh"
+#include "edit/cursor.hh"
 #include "platform/console.hh"
 #include "platform/events.hh"
 #include "platform/input.hh"
@@ -10,7 +11,6 @@
 #include "screen/status.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/cursor.hh"
 
 namespace vellux {
 

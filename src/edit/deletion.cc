@@ -1,11 +1,11 @@
 // Backspace and Del, the removal of empty lines and the two joins.
 #include <string>
 
+#include "edit/rows.hh"
+#include "edit/typing.hh"
 #include "print/layout.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
-#include "text/rows.hh"
-#include "text/typing.hh"
 
 namespace vellux {
 

@@ -1,4 +1,4 @@
-#include "text/wrap.hh"
+#include "edit/wrap.hh"
 
 #include "text/buffer.hh"
 

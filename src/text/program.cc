@@ -1,4 +1,4 @@
-#include "core/program.hh"
+#include "text/program.hh"
 
 namespace vellux {
 
