@@ -5,10 +5,10 @@
 #include "blocks/blocks.hh"
 #include "edit/cursor.hh"
 #include "platform/pointer.hh"
-#include "print/layout.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
+#include "text/document.hh"
 
 namespace vellux {
 

@@ -1,4 +1,5 @@
-// Whole-line blocks and the paste buffer, sort and align.
+// Whole-line blocks and the paste buffer, sort and align. The block's ends
+// (block_marked, block_begin, block_end) are in text/block_marks.hh.
 #pragma once
 
 #include <cstdint>
@@ -6,29 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "text/block_marks.hh"
 #include "text/line_store.hh"
 
 namespace vellux {
 
-extern bool block_marked;      // a block is marked
-extern int32_t block_begin;    // first line of the block, 0 = not set
-extern int32_t block_end;      // last line of the block, 0 = not set
 extern bool paste_filled;      // the paste buffer can be pasted
 extern LineStore paste_lines;  // line k of the copied block at index k, indices 0..paste_count
 extern int32_t paste_count;    // lines in the paste buffer
 
-// The lines a block command works on: a block with only one end set is that
-// one line, and numbers past the text are taken back to its last line. False
-// when no block is marked.
-bool block_lines(int32_t& first, int32_t& last);
-// True when the text window shows `line` in the block colours: the lines
-// block_lines gives, whether or not the block is marked (Sort keeps the two
-// numbers of an unmarked block).
-bool line_in_block(int32_t line);
-
 void mark_begin();
 void mark_end();
-void unmark_block();
 void copy_block();
 void paste_block();
 void delete_block();

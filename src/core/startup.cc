@@ -34,6 +34,7 @@
 #include "text/buffer.hh"
 #include "tools/about.hh"
 #include "tools/settings.hh"
+#include "tools/tools.hh"
 
 namespace vellux {
 
@@ -67,6 +68,8 @@ void size_buffer(long long free_bytes) {
 }
 
 void initialise() {
+  // The menu bar that a utility or the shell hands back.
+  set_menu_installer(install_menu);
   // The tables, emptied.
   menu_entries.assign(menu_entry_count, std::string());
   std::memset(saved_red, 0, sizeof saved_red);

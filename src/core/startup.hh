@@ -1,6 +1,6 @@
 // Start-up: the fresh start of every subsystem, the configuration, the quit
 // command and the exit path. The program-wide texts and flags it sets are in
-// core/program.hh, included here for the files that take them from start-up.
+// text/program.hh, included here for the files that take them from start-up.
 #pragma once
 
 #include <string>

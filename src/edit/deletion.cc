@@ -3,9 +3,9 @@
 
 #include "edit/rows.hh"
 #include "edit/typing.hh"
-#include "print/layout.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
+#include "text/document.hh"
 
 namespace vellux {
 

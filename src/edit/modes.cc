@@ -9,8 +9,6 @@
 
 namespace vellux {
 
-bool insert_mode = false;
-bool text_mode = false;
 int32_t line_marks[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 namespace {

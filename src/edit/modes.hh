@@ -1,12 +1,13 @@
-// Undo, the text and insert modes, and the ten line marks.
+// Undo, the text and insert modes, and the ten line marks. The two modes
+// (insert_mode, text_mode) are in screen/window.hh, which draws by them.
 #pragma once
 
 #include <cstdint>
 
+#include "screen/window.hh"
+
 namespace vellux {
 
-extern bool insert_mode;         // insert (true) or overwrite typing
-extern bool text_mode;           // page-oriented status line
 extern int32_t line_marks[11];   // mark k (1..10) at index k
 
 void undo_command();

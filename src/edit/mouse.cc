@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "blocks/blocks.hh"
 #include "edit/cursor.hh"
 #include "platform/console.hh"
 #include "platform/events.hh"
@@ -10,6 +9,7 @@
 #include "platform/ui/drag.hh"
 #include "screen/status.hh"
 #include "screen/window.hh"
+#include "text/block_marks.hh"
 #include "text/buffer.hh"
 
 namespace vellux {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "blocks/blocks.hh"
 #include "platform/console.hh"
 #include "screen/window.hh"
+#include "text/block_marks.hh"
 #include "text/buffer.hh"
 
 namespace vellux {

@@ -6,10 +6,10 @@
 #include "edit/modes.hh"
 #include "edit/rows.hh"
 #include "edit/wrap.hh"
-#include "print/layout.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
+#include "text/document.hh"
 
 namespace vellux {
 

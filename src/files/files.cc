@@ -3,15 +3,13 @@
 
 #include <algorithm>
 
-#include "blocks/blocks.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
+#include "text/block_marks.hh"
 #include "text/buffer.hh"
 
 namespace vellux {
 
-std::string file_dir;
-std::string file_name;
 bool clear_on_read = true;
 int32_t resume_offset = 0;
 std::string last_loaded_name;

@@ -1,14 +1,15 @@
 // Reading, merging and saving text files, the file choice and the progress window.
+// The current file's name and directory (file_name, file_dir) are in text/document.hh.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "text/document.hh"
+
 namespace vellux {
 
-extern std::string file_dir;         // directory of the current file, ends in "/" or is empty
-extern std::string file_name;        // the current file, without its directory
 extern bool clear_on_read;           // the next load replaces the text (true) or merges
 extern int32_t resume_offset;        // 1-based offset where a partial load stopped, 0 = none
 extern std::string last_loaded_name; // the file that "more of" continues

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.hh"
 #include "files/files.hh"
 #include "platform/dos.hh"
 #include "platform/files.hh"
@@ -21,9 +20,10 @@
 #include "platform/pointer.hh"
 #include "platform/read_ahead.hh"
 #include "platform/screen.hh"
-#include "print/layout.hh"
 #include "screen/alerts.hh"
 #include "text/buffer.hh"
+#include "text/document.hh"
+#include "text/program.hh"
 
 namespace vellux {
 

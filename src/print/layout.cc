@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "core/startup.hh"
 #include "platform/input.hh"
 #include "platform/pointer.hh"
 #include "platform/screen.hh"
 #include "screen/alerts.hh"
 #include "screen/dialogs.hh"
 #include "screen/window.hh"
+#include "text/program.hh"
 
 namespace vellux {
 
-int32_t text_width, top_margin, text_length, page_length, left_margin, print_page;
+int32_t top_margin, page_length, left_margin, print_page;
 bool fanfold, nlq, pica;
 
 void reset_print_layout() {

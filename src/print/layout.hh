@@ -1,14 +1,15 @@
-// The page layout settings and the Layout panel that steps them.
+// The page layout settings and the Layout panel that steps them. Two of them,
+// text_width and text_length, are in text/document.hh for the layers below.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "text/document.hh"
+
 namespace vellux {
 
-extern int32_t text_width;   // "Text width:" in columns, also the right margin for typing
 extern int32_t top_margin;   // "Top margin:", blank lines at the top of a printed page
-extern int32_t text_length;  // "Text length:", lines of text a printed page
 extern int32_t page_length;  // "Page length:", lines a sheet
 extern int32_t left_margin;  // "Left margin:" in columns
 extern int32_t print_page;   // the number printed on the next page

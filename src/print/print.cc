@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "blocks/blocks.hh"
 #include "edit/modes.hh"
 #include "platform/input.hh"
 #include "platform/pointer.hh"
@@ -12,6 +11,7 @@
 #include "screen/alerts.hh"
 #include "screen/dialogs.hh"
 #include "screen/window.hh"
+#include "text/block_marks.hh"
 #include "text/buffer.hh"
 
 namespace vellux {

@@ -28,4 +28,6 @@ void attention_signal() {
   for (int i = 0; i < 3; ++i) platform::tone(3000, 1);
 }
 
+void buffer_full_alert() { show_alert(Sound::bell, 1, "||Buffer full ... |Time to SAVE!", 1, "_OK!"); }
+
 }  // namespace vellux

@@ -19,4 +19,7 @@ int show_alert(Sound sound, int icon, std::string_view message, int default_butt
 // Three tones of 3000 Hz, one timer tick each (the first until the next tick).
 void attention_signal();
 
+// A line that the text has no room for: "Buffer full ... Time to SAVE!".
+void buffer_full_alert();
+
 }  // namespace vellux

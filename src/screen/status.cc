@@ -2,17 +2,15 @@
 
 #include <string>
 
-#include "edit/modes.hh"
-#include "files/files.hh"
 #include "platform/clock.hh"
 #include "platform/desktop.hh"
 #include "platform/dos.hh"
 #include "platform/input.hh"
 #include "platform/pointer.hh"
 #include "platform/screen.hh"
-#include "print/layout.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
+#include "text/document.hh"
 #include "text/program.hh"
 
 namespace vellux {

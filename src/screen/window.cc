@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "blocks/blocks.hh"
-#include "edit/modes.hh"
 #include "platform/console.hh"
 #include "platform/screen.hh"
 #include "platform/ui/ui_colours.hh"
+#include "text/block_marks.hh"
 #include "text/buffer.hh"
 #include "text/program.hh"
-#include "tools/settings.hh"
 
 namespace vellux {
 
@@ -18,6 +16,10 @@ int32_t colour_black = 0, colour_blue = 1, colour_red = 4, colour_light_grey = 7
         colour_dark_grey = 8, colour_light_blue = 9, colour_yellow = 14, colour_white = 15;
 int32_t char_height = 16;
 int32_t char_width = 8;
+bool insert_mode = false;
+bool text_mode = false;
+bool colour_flip = true;
+bool eol_shown = true;
 
 using platform::ui_colour_table;
 

@@ -12,6 +12,13 @@ extern int32_t colour_black, colour_blue, colour_red, colour_light_grey, colour_
 extern int32_t char_height;  // pixel height of a text row (16 on this screen)
 extern int32_t char_width;   // 8
 
+// The modes and settings the window and the status line draw by: set by the
+// mode keys (edit/modes.hh) and the Settings commands (tools/settings.hh).
+extern bool insert_mode;  // insert (true) or overwrite typing: the cursor's shape
+extern bool text_mode;    // page-oriented status line
+extern bool colour_flip;  // colour scheme of the text window
+extern bool eol_shown;    // the end-of-line marker is drawn
+
 constexpr int window_first_row = 3;
 constexpr int window_last_row = 30;
 constexpr int window_rows = 28;

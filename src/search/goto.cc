@@ -1,12 +1,12 @@
 #include <string>
 
 #include "edit/modes.hh"
-#include "print/layout.hh"
 #include "screen/alerts.hh"
 #include "screen/dialogs.hh"
 #include "screen/window.hh"
 #include "search/search.hh"
 #include "text/buffer.hh"
+#include "text/document.hh"
 
 namespace vellux {
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "blocks/blocks.hh"
-#include "screen/alerts.hh"
+#include "text/block_marks.hh"
 
 namespace vellux {
 
@@ -70,8 +69,6 @@ void reset_text() {
   cur_row = 3;
   cur_col = 1;
 }
-
-void buffer_full_alert() { show_alert(Sound::bell, 1, "||Buffer full ... |Time to SAVE!", 1, "_OK!"); }
 
 void reset_buffer_globals() {
   undo_line.clear();

@@ -33,7 +33,6 @@ void lines_inserted(int32_t line, int32_t count);
 void lines_deleted(int32_t line, int32_t count);
 // Empties the text: one empty line, no block, the cursor at line 1, column 1, row 3.
 void reset_text();
-void buffer_full_alert();
 
 // The editing state not set by initialise's own steps, back to its start.
 void reset_buffer_globals();

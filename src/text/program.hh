@@ -1,5 +1,6 @@
 // The program-wide texts and flags: the title, the control characters of the
 // text and the printer, the configuration's names, the end of the event loop.
+// They sit in the bottom folder, so that every folder may read them;
 // initialise() (core/startup.hh) sets each back to its start value.
 #pragma once
 

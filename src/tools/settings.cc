@@ -9,8 +9,6 @@
 
 namespace vellux {
 
-bool colour_flip = true;
-bool eol_shown = true;
 int32_t repeat_delay = 1;
 int32_t repeat_rate = 1;
 

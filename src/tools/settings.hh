@@ -1,12 +1,13 @@
 // Display and keyboard settings: cursor speed, Kolor Flip, EOL Toggle, Klear.
+// The two the window draws by (colour_flip, eol_shown) are in screen/window.hh.
 #pragma once
 
 #include <cstdint>
 
+#include "screen/window.hh"
+
 namespace vellux {
 
-extern bool colour_flip;      // colour scheme of the text window
-extern bool eol_shown;        // the end-of-line marker is drawn
 extern int32_t repeat_delay;  // 1 XFast .. 4 Slow
 extern int32_t repeat_rate;   // 1 XFast .. 4 Slow
 

@@ -1,6 +1,5 @@
 // The Utilities menu and the command shell: the screen handed to another
 // program, and the editor's screen rebuilt when it ends.
-#include "core/menu.hh"
 #include "platform/console.hh"
 #include "platform/dos.hh"
 #include "platform/events.hh"
@@ -15,6 +14,12 @@
 #include "tools/tools.hh"
 
 namespace vellux {
+
+namespace {
+void (*menu_installer)() = nullptr;
+}  // namespace
+
+void set_menu_installer(void (*install)()) { menu_installer = install; }
 
 void run_utility(const std::string& program) {
   const std::string path = utility_dir + program;
@@ -43,7 +48,7 @@ void restore_editor_screen() {
   platform::select_video_mode(platform::mode_graphics);
   set_ui_colours();
   platform::console_clear();
-  install_menu();
+  if (menu_installer) menu_installer();
   redraw_window();
 }
 

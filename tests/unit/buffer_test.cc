@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "blocks/blocks.hh"
+#include "screen/alerts.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
 
