@@ -9,7 +9,15 @@
 #   - nothing but platform/hosts/sdl/ includes SDL or X11, nothing but
 #     platform/printers/ cairo or freetype (those libraries are loaded when
 #     needed, by the code that includes their headers);
-#   - a quoted include names its file from src/ ("platform/ui/alert.hh").
+#   - a quoted include names its file from src/ ("platform/ui/alert.hh");
+#   - the editor's folders stand in this order, from the bottom up:
+#       text/                                 the text model and the state the rest reads
+#       screen/                               the window, the status line, alerts, dialogs
+#       edit/                                 the editing operations
+#       files/ blocks/ search/ print/ tools/  the commands
+#       core/                                 start-up, dispatch, menus (main.cc above it)
+#     a folder includes only the folders below it, and no command folder
+#     includes another; a new editor folder must be given its place here.
 # Usage: check_layers.sh SRC_DIR. Prints each offending line and fails when
 # there is one.
 set -u
@@ -22,12 +30,39 @@ offend() {  # file line include reason
   bad=1
 }
 
+editor_level() {  # an editor folder's place in the order, or nothing
+  case $1 in
+    text) echo 0 ;;
+    screen) echo 1 ;;
+    edit) echo 2 ;;
+    files|blocks|search|print|tools) echo 3 ;;
+    core) echo 4 ;;
+  esac
+}
+
 editor_header() {  # a quoted include path
   case $1 in
     platform/*) return 1 ;;
     */*) return 0 ;;
     *) return 1 ;;
   esac
+}
+
+editor_order() {  # file line include path: an editor file's include of an editor header
+  local from=${1%%/*} to=${4%%/*} low high
+  [[ $1 == */* ]] || return 0  # main.cc, above every folder
+  [[ $from == "$to" ]] && return 0
+  low=$(editor_level "$to")
+  high=$(editor_level "$from")
+  if [[ -z $high ]]; then
+    offend "$1" "$2" "$3" "$from/ has no place in the order of the editor's folders"
+  elif [[ -z $low ]]; then
+    offend "$1" "$2" "$3" "$to/ has no place in the order of the editor's folders"
+  elif ((low == high)); then
+    offend "$1" "$2" "$3" "a command folder includes no other command folder"
+  elif ((low > high)); then
+    offend "$1" "$2" "$3" "$from/ stands below $to/ and includes only the folders under it"
+  fi
 }
 
 while IFS= read -r -d '' file; do
@@ -83,7 +118,8 @@ while IFS= read -r -d '' file; do
         case $path in
           platform/hosts/*) offend "$file" "$line" "$inc" "the editor includes no host header" ;;
           platform/printers/*) offend "$file" "$line" "$inc" "the editor includes no printer header" ;;
-        esac ;;
+        esac
+        if editor_header "$path"; then editor_order "$file" "$line" "$inc" "$path"; fi ;;
     esac
   done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file")
 done < <(find . \( -name '*.cc' -o -name '*.hh' -o -name '*.h' -o -name '*.cpp' \) -printf '%P\0' | sort -z)
