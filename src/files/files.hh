@@ -37,8 +37,9 @@ void write_command();        // Ctrl+W
 void block_write_command();  // F6
 
 // Told to end from outside with a text present: the text goes to
-// "<file name>.save" (or "vellux.save") in the file's directory, else in the
-// home directory.
+// "<file name>.save" (or "vellux.save", or the next free "NAME.save.N") in
+// the file's directory, else home, the current directory, the state
+// directory, /tmp; standard error is told once the program ends.
 void emergency_save();
 
 // A text is present when it has more than one line or line 1 holds characters.

@@ -11,6 +11,7 @@
 #include "platform/codepage.hh"
 #include "platform/console.hh"
 #include "platform/screen.hh"
+#include "platform/signals.hh"
 
 namespace vellux::platform {
 
@@ -198,8 +199,13 @@ void ChildTerminal::end() {
 
 bool ChildTerminal::take_output(int timeout_ms) {
   if (master_ < 0) return false;
-  pollfd p{master_, POLLIN, 0};
-  if (::poll(&p, 1, timeout_ms) <= 0) return false;
+  // An ending signal is acted on at once: the text is saved, the signal
+  // passed on to the child, and the program ends.
+  check_termination();
+  pollfd p[2] = {{master_, POLLIN, 0}, {termination_fd(), POLLIN, 0}};
+  const int ready = ::poll(p, 2, timeout_ms);
+  check_termination();
+  if (ready <= 0 || !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
   bool got = false;
   char buffer[8192];
   for (;;) {

@@ -93,4 +93,52 @@ std::string utf8_to_cp437(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at `at` (no overlong form,
+// no surrogate, nothing past U+10FFFF), or 0.
+size_t utf8_length(std::string_view s, size_t at, char32_t& value) {
+  const unsigned char c = static_cast<unsigned char>(s[at]);
+  const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (n == 0 || at + n > s.size()) return 0;
+  char32_t v = c & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) {
+    const unsigned char d = static_cast<unsigned char>(s[at + i]);
+    if ((d & 0xC0) != 0x80) return 0;
+    v = v << 6 | (d & 0x3F);
+  }
+  static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  value = v;
+  return n;
+}
+
+}  // namespace
+
+std::string terminal_safe(std::string_view bytes) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t at = 0; at < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[at]);
+    char32_t value = c;
+    const size_t n = c < 0x80 ? 1 : utf8_length(bytes, at, value);
+    if (n > 0 && value >= 0x20 && (value < 0x7F || value >= 0xA0)) {
+      out.append(bytes, at, n);
+      at += n;
+      continue;
+    }
+    // A control character written as UTF-8 is shown byte by byte too.
+    const size_t shown = n > 0 ? n : 1;
+    for (size_t i = 0; i < shown; ++i) {
+      const unsigned char b = static_cast<unsigned char>(bytes[at + i]);
+      out += "\\x";
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    }
+    at += shown;
+  }
+  return out;
+}
+
 }  // namespace vellux::platform

@@ -20,5 +20,9 @@ std::string utf8_to_cp437(std::string_view utf8);
 void append_utf8(std::string& out, char32_t c);
 // Decodes one character at `at`, advancing it; malformed bytes give U+FFFD.
 char32_t next_utf8(std::string_view text, size_t& at);
+// Bytes (a file name, say) made safe to write to a terminal: control bytes
+// (C0, DEL, and C1 as a byte or as UTF-8) and bytes of no UTF-8 character
+// shown as \xNN, so that no escape sequence can reach the terminal.
+std::string terminal_safe(std::string_view bytes);
 
 }  // namespace vellux::platform

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/signals.hh"
+
 namespace vellux::platform {
 
 namespace {
@@ -101,7 +103,10 @@ bool read_file_start(const std::string& path, size_t max_bytes, std::string& out
   size_t got = 0;
   while (got < max_bytes) {
     ssize_t r = ::read(fd, out.data() + got, max_bytes - got);
-    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno == EINTR) {
+      check_termination();  // a slow file system holds no ending signal up
+      continue;
+    }
     if (r < 0) {
       ::close(fd);
       return false;
@@ -143,7 +148,10 @@ bool read_input(InputFile& file, char* buffer, size_t n, size_t& got, FileError&
   while (got < n) {
     ssize_t r = ::read(file.fd, buffer + got, n - got);
     if (r < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        check_termination();  // a slow file system holds no ending signal up
+        continue;
+      }
       error = file_error(errno, "");
       return false;
     }
@@ -174,6 +182,34 @@ std::string home_directory() {
   }
   if (!home.empty() && home.back() != '/') home += '/';
   return home;
+}
+
+std::string state_directory() {
+  std::string base;
+  if (const char* s = std::getenv("XDG_STATE_HOME"); s && *s == '/') {
+    base = s;
+    if (base.back() != '/') base += '/';
+  } else if (const std::string home = home_directory(); !home.empty()) {
+    base = home + ".local/state/";
+  } else {
+    return "";
+  }
+  return base + "vellux/";
+}
+
+bool make_directories(const std::string& dir, FileError& error) {
+  if (is_directory(dir)) return true;
+  for (size_t at = 1; at <= dir.size(); ++at) {
+    if (at < dir.size() && dir[at] != '/') continue;
+    const std::string part = dir.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = file_error(errno, part);
+      return false;
+    }
+  }
+  if (is_directory(dir)) return true;
+  error = file_error(ENOTDIR, dir);
+  return false;
 }
 
 bool list_directory(const std::string& path, std::vector<DirectoryEntry>& entries, FileError& error) {

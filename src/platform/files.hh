@@ -77,6 +77,12 @@ bool write_output_pieces(OutputFile& file, std::span<const std::string_view> pie
 // old target keeps its bytes under that name (an older file of the name is
 // deleted first).
 bool commit_output(OutputFile& file, const std::string& backup, FileError& error);
+// For a file that must not replace another (an emergency save): takes the
+// target's name only where nothing has it, else the first free one of
+// `others` in their order; `taken` is the name it got. With every name taken
+// the failure is EEXIST's, and the file is given up.
+bool commit_output_new(OutputFile& file, const std::vector<std::string>& others, std::string& taken,
+                       FileError& error);
 // Gives up a file being written: the temporary file is removed. The target
 // stays as it was.
 void abandon_output(OutputFile& file);
@@ -88,6 +94,13 @@ bool same_file(const std::string& a, const std::string& b);
 
 // The user's home directory, ending with "/", or "" when there is none.
 std::string home_directory();
+// The program's own folder for what it keeps between runs:
+// $XDG_STATE_HOME/vellux/, else ~/.local/state/vellux/, ending with "/"; ""
+// when neither can be named. Nothing is made here.
+std::string state_directory();
+// Makes a directory and the ones missing above it (mode 0700 for those
+// made); true when it is there afterwards.
+bool make_directories(const std::string& dir, FileError& error);
 
 // A directory's entries for the file selector.
 struct DirectoryEntry {

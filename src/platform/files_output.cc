@@ -11,11 +11,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.hh"
+#include "platform/signals.hh"
 
 namespace vellux::platform {
 
@@ -26,6 +29,7 @@ constexpr size_t flush_size = 64 * 1024;
 // more come, so that the flush at the end has less to wait for.
 constexpr size_t writeback_size = 4 * 1024 * 1024;
 constexpr std::string_view temporary_mark = ".vellux-";  // .NAME.vellux-XXXXXX
+constexpr std::string_view short_temporary_mark = ".vx-";  // .vx-XXXXXX, for a long NAME
 constexpr size_t temporary_suffix = 6;
 
 OutputFile* open_file = nullptr;  // the file being written, for an end from outside
@@ -60,7 +64,10 @@ bool write_all(int fd, const char* bytes, size_t n, int& system_error) {
   while (n > 0) {
     ssize_t w = ::write(fd, bytes, n);
     if (w < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        check_termination();  // a slow file system holds no ending signal up
+        continue;
+      }
       system_error = errno;
       return false;
     }
@@ -99,9 +106,12 @@ void sync_directory(const std::string& dir) {
 }
 
 // The name of a temporary file for `target`: its directory, a dot, its
-// name and six characters as mkostemp makes them.
+// name and six characters as mkostemp makes them; where that would be longer
+// than a name may be, the short ".vx-" and the six characters.
 std::string temporary_name(const std::string& target, bool template_only) {
-  std::string name = directory_of(target) + "/." + base_name(target) + std::string(temporary_mark);
+  std::string own = "." + base_name(target) + std::string(temporary_mark);
+  if (own.size() + temporary_suffix > NAME_MAX) own = std::string(short_temporary_mark);
+  std::string name = directory_of(target) + "/" + own;
   static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937 random{std::random_device{}()};
   for (size_t i = 0; i < temporary_suffix; ++i)
@@ -110,9 +120,10 @@ std::string temporary_name(const std::string& target, bool template_only) {
 }
 
 bool is_temporary_name(std::string_view name) {
-  if (name.size() < 2 + temporary_mark.size() + temporary_suffix || name[0] != '.') return false;
-  const std::string_view mark = name.substr(name.size() - temporary_suffix - temporary_mark.size(), temporary_mark.size());
-  if (mark != temporary_mark) return false;
+  if (name.size() < 1 + temporary_suffix || name[0] != '.') return false;
+  const std::string_view rest = name.substr(0, name.size() - temporary_suffix);
+  const bool own = rest.size() >= 2 + temporary_mark.size() && rest.ends_with(temporary_mark);
+  if (!own && rest != short_temporary_mark) return false;
   for (char c : name.substr(name.size() - temporary_suffix))
     if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9')) return false;
   return true;
@@ -196,7 +207,10 @@ bool copy_old_bytes(int from, int to, int& system_error) {
     }
     if (n == 0) return true;
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        check_termination();  // a slow file system holds no ending signal up
+        continue;
+      }
       system_error = errno;
       return false;
     }
@@ -309,7 +323,10 @@ bool write_output_pieces(OutputFile& file, std::span<const std::string_view> pie
     while (count > 0) {
       const ssize_t w = ::writev(file.fd, v, static_cast<int>(count));
       if (w < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR) {
+          check_termination();  // a slow file system holds no ending signal up
+          continue;
+        }
         error = file_error(errno, file.target);
         return false;
       }
@@ -378,6 +395,58 @@ bool commit_output(OutputFile& file, const std::string& backup, FileError& error
   file.active = false;
   open_file = nullptr;
   return true;
+}
+
+bool commit_output_new(OutputFile& file, const std::vector<std::string>& others, std::string& taken,
+                       FileError& error) {
+  bool ok = flush_buffer(file, error);
+  if (ok && fdatasync(file.fd) != 0 && errno != EINVAL) {
+    error = file_error(errno, file.target);
+    ok = false;
+  }
+  if (ok && !file.unnamed) {
+    const int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0) {
+      error = file_error(errno, file.target);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    abandon_output(file);
+    return false;
+  }
+  std::vector<std::string> names = {file.target};
+  names.insert(names.end(), others.begin(), others.end());
+  const std::string fd_path = "/proc/self/fd/" + std::to_string(file.fd);
+  int system_error = EEXIST;
+  for (const std::string& name : names) {
+    // A link fails where the name is taken; so does a rename that may not replace.
+    int r;
+    if (file.unnamed) {
+      r = linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    } else {
+      r = renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+      if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        r = ::link(file.temporary.c_str(), name.c_str());
+        if (r == 0) ::unlink(file.temporary.c_str());
+      }
+    }
+    if (r == 0) {
+      taken = name;
+      file.temporary.clear();
+      close_file(file);
+      sync_directory(directory_of(name));
+      file.active = false;
+      open_file = nullptr;
+      return true;
+    }
+    system_error = errno;
+    if (system_error != EEXIST) break;
+  }
+  error = file_error(system_error, file.target);
+  abandon_output(file);
+  return false;
 }
 
 void abandon_output(OutputFile& file) {

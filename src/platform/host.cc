@@ -26,6 +26,14 @@ Clock::time_point last_present;
 uint64_t presented_generation = ~0ull;
 std::string (*state_writer)() = nullptr;
 int exit_code = -1;  // the code exit_program is ending with
+std::string last_words;  // for standard error at the end
+
+void write_last_words() {
+  if (last_words.empty()) return;
+  std::fputs(last_words.c_str(), stderr);
+  std::fflush(stderr);
+  last_words.clear();
+}
 
 // A host that shows nothing and reads nothing, standing in before a real one
 // is opened so that no call finds an empty seam.
@@ -47,6 +55,7 @@ void Host::run_child(const ChildProgram& program) {
   ChildLaunch launch(program, nullptr);
   const pid_t pid = fork();
   if (pid == 0) launch.exec();
+  launch.started(pid);
   if (pid > 0) wait_child(pid);
 }
 
@@ -75,11 +84,13 @@ void set_exit_hook(void (*hook)(int)) { exit_hook = hook; }
 void exit_program(int code) {
   log_event("exit", {{"code", code}});
   if (exit_hook) {
+    write_last_words();
     exit_hook(code);
     std::abort();  // a hook must not return
   }
   exit_code = code;
   if (current) current->shutdown();
+  write_last_words();
   close_log();
   std::fflush(stdout);
   std::exit(code);
@@ -91,6 +102,7 @@ void exit_program_at_once(int code) {
   } else {
     log_event("exit", {{"code", code}});
   }
+  write_last_words();
   if (exit_hook) {
     exit_hook(code);
     std::abort();
@@ -101,6 +113,8 @@ void exit_program_at_once(int code) {
   // Without the exit handlers: the host's would call into its lost display.
   _exit(code);
 }
+
+void say_at_exit(const std::string& line) { last_words += line + "\n"; }
 
 bool exit_under_way() { return exit_code >= 0; }
 

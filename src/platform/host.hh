@@ -90,6 +90,9 @@ bool present_due();
 // Ends the program without a word to the host, whose display is gone: exit
 // log line, process ended with `code`, or with the code of an exit under way.
 [[noreturn]] void exit_program_at_once(int code);
+// A line for standard error written as the program ends, after the host has
+// given the terminal back (written before, it would vanish with the picture).
+void say_at_exit(const std::string& line);
 // Whether exit_program has begun.
 bool exit_under_way();
 // Tests replace the ending of the process (by an exception, say).

@@ -16,6 +16,7 @@ struct Job {
   long long pages = 0;
 };
 Job job;
+bool (*wait_handler)() = nullptr;
 
 PrinterSetting current_setting() { return parse_printer_setting(std::getenv("VELLUX_PRINTER")); }
 
@@ -62,5 +63,8 @@ void printer_fail_job(const std::string& error) {
   job.target->abandon();
   log_job(error);
 }
+
+void set_printer_wait(bool (*keep_waiting)()) { wait_handler = keep_waiting; }
+bool printer_keep_waiting() { return !wait_handler || wait_handler(); }
 
 }  // namespace vellux::platform

@@ -24,4 +24,11 @@ bool printer_page_end(std::string& error);
 bool printer_end_job(std::string& error);
 void printer_fail_job(const std::string& error);
 
+// While a job waits for its target (a print command that takes no bytes or
+// has not ended), the editor's `keep_waiting` is called about every 50 ms:
+// it reads the keys, and false stops the job. A call stopped so fails with
+// an empty message. Without one set, a job waits as long as it takes.
+void set_printer_wait(bool (*keep_waiting)());
+bool printer_keep_waiting();
+
 }  // namespace vellux::platform

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <poll.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,10 +17,13 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
+#include "platform/codepage.hh"
 #include "platform/files.hh"
 #include "platform/host.hh"
 #include "platform/log.hh"
+#include "platform/signals.hh"
 
 extern char** environ;
 
@@ -69,9 +74,36 @@ std::string handed_back(int fd) {
   return dir;
 }
 
+ChildOutcome child_outcome;  // the last child's
+
+void note_end(int status) {
+  if (WIFSIGNALED(status)) child_outcome.signal = WTERMSIG(status);
+  set_running_child(0);
+}
+
+// Waits for the child to end (with WUNTRACED, to stop too) or for an ending
+// signal. The child's pid, 0 when the signal came first (the child runs on),
+// -1 when there is no such child.
+pid_t wait_for_child(pid_t pid, int& status, int options) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  pid_t r;
+  for (;;) {
+    r = ::waitpid(pid, &status, options | WNOHANG);
+    if (r < 0 && errno == EINTR) continue;
+    if (r != 0) break;
+    const int wake = termination_fd();
+    if (wake >= 0 && termination_signal()) break;
+    pollfd p[2] = {{pidfd, POLLIN, 0}, {wake, POLLIN, 0}};
+    // A stop does not show on the pidfd: it is looked for now and then.
+    ::poll(p, 2, pidfd >= 0 && !(options & WUNTRACED) ? -1 : 100);
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return r;
+}
+
 }  // namespace
 
-void run_program(const std::string& path, const std::string& tail) {
+std::string run_program(const std::string& path, const std::string& tail) {
   log_event("exec", {{"path", path}, {"tail", tail}});
   ChildProgram program;
   program.kind = ChildKind::utility;
@@ -86,25 +118,32 @@ void run_program(const std::string& path, const std::string& tail) {
     program.keep_fd = back;
     program.env.push_back("VELLUX_DIRECTORY_FILE=/proc/self/fd/" + std::to_string(back));
   }
+  child_outcome = ChildOutcome{};
   host().run_child(program);
-  if (back < 0) return;
+  const std::string failure = child_failure();
+  if (back < 0) return failure;
   const std::string dir = handed_back(back);
   ::close(back);
   if (!dir.empty() && ::chdir(dir.c_str()) != 0)
     log_event("chdir", {{"path", dir}, {"error", std::strerror(errno)}});
+  return failure;
 }
 
-void run_command_interpreter() {
+std::string run_command_interpreter() {
   ChildProgram program;
   program.kind = ChildKind::shell;
   program.path = command_interpreter();
   // "-i": interactive, at its prompt until the user leaves it.
   program.argv = {base_name(program.path), "-i"};
   log_event("exec", {{"path", program.path}, {"tail", "-i"}});
+  child_outcome = ChildOutcome{};
   host().run_child(program);
+  return child_failure();
 }
 
-ChildLaunch::ChildLaunch(const ChildProgram& program, const char* term) : program_(program) {
+ChildLaunch::ChildLaunch(const ChildProgram& program, const char* term)
+    : program_(program), shown_path_(terminal_safe(program.path)) {
+  if (::pipe2(failure_, O_CLOEXEC) != 0) failure_[0] = failure_[1] = -1;
   for (const std::string& a : program_.argv) argv_.push_back(const_cast<char*>(a.c_str()));
   if (argv_.empty()) argv_.push_back(const_cast<char*>(program_.path.c_str()));
   argv_.push_back(nullptr);
@@ -134,22 +173,57 @@ void ChildLaunch::exec() const {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  const int keep = program_.keep_fd;
-  if (keep > 2) {
-    ::close_range(3, static_cast<unsigned>(keep - 1), 0);
-    ::close_range(static_cast<unsigned>(keep + 1), ~0u, 0);
-  } else {
-    ::close_range(3, ~0u, 0);
+  // Kept: the descriptor the program is given, and the one for its failure.
+  int keep[2] = {program_.keep_fd, failure_[1]};
+  if (keep[0] > keep[1]) std::swap(keep[0], keep[1]);
+  unsigned from = 3;
+  for (int k : keep) {
+    if (k < static_cast<int>(from)) continue;
+    if (static_cast<unsigned>(k) > from) ::close_range(from, static_cast<unsigned>(k - 1), 0);
+    from = static_cast<unsigned>(k) + 1;
   }
+  ::close_range(from, ~0u, 0);
   ::execve(program_.path.c_str(), argv_.data(), envp_.data());
   const int error = errno;
   const char* what = std::strerror(error);
-  ssize_t ignored = ::write(2, program_.path.data(), program_.path.size());
+  // The editor learns why through the pipe that the exec would have closed.
+  ssize_t ignored = ::write(failure_[1], &error, sizeof error);
+  ignored = ::write(2, shown_path_.data(), shown_path_.size());
   ignored = ::write(2, ": ", 2);
   ignored = ::write(2, what, std::strlen(what));
   ignored = ::write(2, "\r\n", 2);
   (void)ignored;
   ::_exit(127);
+}
+
+
+std::string child_failure() {
+  if (child_outcome.exec_error) return std::strerror(child_outcome.exec_error);
+  if (child_outcome.signal && !child_outcome.ended_by_editor) return strsignal(child_outcome.signal);
+  return "";
+}
+
+ChildLaunch::~ChildLaunch() {
+  for (int fd : failure_)
+    if (fd >= 0) ::close(fd);
+}
+
+void ChildLaunch::started(int pid) {
+  const int fork_error = errno;
+  if (failure_[1] >= 0) ::close(failure_[1]);
+  failure_[1] = -1;
+  child_outcome = ChildOutcome{};
+  if (pid < 0) {
+    child_outcome.exec_error = fork_error;
+    return;
+  }
+  set_running_child(pid);
+  // Nothing comes when the exec succeeded: the pipe closed with it.
+  int error = 0;
+  ssize_t n;
+  while ((n = ::read(failure_[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  if (n == static_cast<ssize_t>(sizeof error)) child_outcome.exec_error = error;
 }
 
 namespace {
@@ -178,6 +252,13 @@ void run_in_foreground(const ChildProgram& program, int tty_fd) {
     ::sigaction(SIGINT, &ignore, &old_int);
     ::sigaction(SIGQUIT, &ignore, &old_quit);
   }
+  auto give_back = [&] {
+    if (job_control) set_foreground(tty_fd, ::getpgrp());
+    if (!job_control) {
+      ::sigaction(SIGINT, &old_int, nullptr);
+      ::sigaction(SIGQUIT, &old_quit, nullptr);
+    }
+  };
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(ready[1]);
@@ -194,11 +275,19 @@ void run_in_foreground(const ChildProgram& program, int tty_fd) {
     set_foreground(tty_fd, pid);
   }
   ::close(ready[1]);
+  launch.started(pid);
   if (pid > 0) {
     int status;
     for (;;) {
-      const pid_t r = ::waitpid(pid, &status, WUNTRACED);
-      if (r < 0 && errno == EINTR) continue;
+      const pid_t r = wait_for_child(pid, status, WUNTRACED);
+      if (r == pid && !WIFSTOPPED(status)) note_end(status);
+      if (r == 0) {
+        // An ending signal: the terminal comes back to the editor, which
+        // saves the text, passes the signal on and ends.
+        give_back();
+        check_termination();
+        continue;
+      }
       if (r < 0 || !WIFSTOPPED(status)) break;
       // Ctrl+Z in the child: there is no shell here to take it back later,
       // so it goes on at once.
@@ -207,11 +296,7 @@ void run_in_foreground(const ChildProgram& program, int tty_fd) {
       ::kill(pid, SIGCONT);
     }
   }
-  if (job_control) set_foreground(tty_fd, ::getpgrp());
-  if (!job_control) {
-    ::sigaction(SIGINT, &old_int, nullptr);
-    ::sigaction(SIGQUIT, &old_quit, nullptr);
-  }
+  give_back();
 }
 
 bool start_on_pty(const ChildProgram& program, int rows, int columns, int& pid, int& master, std::string& error) {
@@ -230,6 +315,7 @@ bool start_on_pty(const ChildProgram& program, int rows, int columns, int& pid, 
   ::ioctl(master, TIOCSWINSZ, &size);
   ChildLaunch launch(program, program.kind == ChildKind::shell ? "xterm-256color" : "dumb");
   pid = ::fork();
+  if (pid != 0) launch.started(pid);
   if (pid < 0) {
     error = std::string("fork: ") + std::strerror(errno);
     ::close(master);
@@ -256,17 +342,20 @@ bool child_ended(int pid) {
   pid_t r;
   while ((r = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
   }
+  if (r == pid) note_end(status);
   return r != 0;  // ended, or no such child any more
 }
 
 void wait_child(int pid) {
   int status;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  pid_t r;
+  while ((r = wait_for_child(pid, status, 0)) == 0) check_termination();
+  if (r == pid) note_end(status);
 }
 
 void end_child(int pid) {
   if (child_ended(pid)) return;
+  child_outcome.ended_by_editor = true;
   ::kill(pid, SIGHUP);
   ::kill(pid, SIGCONT);
   for (int i = 0; i < 50; ++i) {

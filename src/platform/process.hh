@@ -32,24 +32,45 @@ std::string command_interpreter();
 // Load and execute: runs the program at `path` with the command tail
 // (words separated by blanks) until it ends, and logs it. A directory that
 // the program hands back through the file named in VELLUX_DIRECTORY_FILE
-// becomes the current directory afterwards.
-void run_program(const std::string& path, const std::string& tail);
-// The command interpreter, started as an interactive shell.
-void run_command_interpreter();
+// becomes the current directory afterwards. Returns "" when the program ran
+// and ended by itself (whatever its exit code), else the system's reason:
+// why it could not be started ("No such file or directory"), or the signal
+// that ended it ("Segmentation fault").
+std::string run_program(const std::string& path, const std::string& tail);
+// The command interpreter, started as an interactive shell; the same answer.
+std::string run_command_interpreter();
 
 // ---- For the hosts ----
+
+// How the last child ended, for run_program's answer.
+struct ChildOutcome {
+  int exec_error = 0;            // the errno of a failed exec (or fork)
+  int signal = 0;                // the signal that ended it
+  bool ended_by_editor = false;  // end_child ended it
+};
+// The reason of the last child's failure, "" for none (see run_program).
+std::string child_failure();
 
 // Everything the child needs, made before fork (nothing is allocated after).
 class ChildLaunch {
  public:
   ChildLaunch(const ChildProgram& program, const char* term);
+  ~ChildLaunch();
+  ChildLaunch(const ChildLaunch&) = delete;
+  ChildLaunch& operator=(const ChildLaunch&) = delete;
   // In the child: signals back to their defaults, descriptors above 2 closed
   // but the kept one, then exec. Never returns.
   [[noreturn]] void exec() const;
+  // In the editor, right after fork (`pid` < 0: it failed): takes in
+  // whether the exec failed, and makes the child the one that runs now for
+  // the ending signals (signals.hh).
+  void started(int pid);
   const ChildProgram& program() const { return program_; }
 
  private:
   ChildProgram program_;
+  std::string shown_path_;   // the path as standard error may show it
+  int failure_[2] = {-1, -1};  // the exec's errno comes back here
   std::vector<std::string> env_strings_;
   std::vector<char*> argv_, envp_;
 };
@@ -64,7 +85,7 @@ void run_in_foreground(const ChildProgram& program, int tty_fd);
 bool start_on_pty(const ChildProgram& program, int rows, int columns, int& pid, int& master, std::string& error);
 // Whether the child has ended, without waiting.
 bool child_ended(int pid);
-// Waits for the child's end.
+// Waits for the child's end; an ending signal meanwhile is acted on at once.
 void wait_child(int pid);
 // Ends a child that still runs (hang-up, then kill) and waits for it.
 void end_child(int pid);

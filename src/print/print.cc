@@ -24,6 +24,11 @@ constexpr char emphasis_mark = '\xf0', underline_mark = '\xe6', italic_mark = '\
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view initialise_printer = "\x1b@";
 
+// Esc pauses the job; Abort ends it at once.
+bool paused_and_aborted() {
+  return show_alert(Sound::attention, 2, "||Printing paused ... ", 1, "_Cont|_Abort") == 2;
+}
+
 // Whether eight bytes may hold a marker: one of them has its high bit set or
 // is a form feed.
 bool may_hold_marker(const char* bytes) {
@@ -133,7 +138,7 @@ bool Job::run() {
       // The keyboard is looked at once a line: Esc pauses the job.
       if ((platform::read_key_nowait() & 0xFF) == 27) {
         if (!flush()) return false;
-        if (show_alert(Sound::attention, 2, "||Printing paused ... ", 1, "_Cont|_Abort") == 2) {
+        if (paused_and_aborted()) {
           platform::set_pointer_shape(platform::pointer_arrow);
           return true;
         }
@@ -179,6 +184,15 @@ bool Job::run() {
 
 void printer_not_ready() { show_alert(Sound::bell, 3, "||Printer NOT ready! ", 1, "_Abort"); }
 
+// While the printer keeps the job waiting (a print command that takes no
+// bytes or does not end), the keyboard is looked at as between lines.
+bool keep_waiting_for_printer() { return (platform::read_key_nowait() & 0xFF) != 27 || !paused_and_aborted(); }
+
+// A job the user stopped while the printer kept it waiting fails without a message.
+void report_printer_error(const std::string& error) {
+  if (!error.empty()) show_alert(Sound::bell, 3, "||Printer error: |" + error + " ", 1, "_Abort");
+}
+
 }  // namespace
 
 bool printer_ready() {
@@ -205,15 +219,14 @@ void print_lines(int32_t first_line, int32_t last_line) {
     printer_not_ready();
     return;
   }
+  platform::set_printer_wait(keep_waiting_for_printer);
   Job job(first_line, last_line);
   if (job.run()) {
-    if (!platform::printer_end_job(error)) {
-      show_alert(Sound::bell, 3, "||Printer error: |" + error + " ", 1, "_Abort");
-    }
+    if (!platform::printer_end_job(error)) report_printer_error(error);
   } else {
     platform::printer_fail_job(job.error());
     platform::set_pointer_shape(platform::pointer_arrow);
-    show_alert(Sound::bell, 3, "||Printer error: |" + job.error() + " ", 1, "_Abort");
+    report_printer_error(job.error());
   }
 }
 

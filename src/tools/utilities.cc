@@ -17,6 +17,14 @@ namespace vellux {
 
 namespace {
 void (*menu_installer)() = nullptr;
+
+// A program that could not be started or that crashed is named once the
+// editor's screen is back, with the system's reason.
+void report_failure(const std::string& path, const std::string& reason) {
+  if (reason.empty()) return;
+  show_alert(Sound::bell, 3, "||can't run |'" + path + "': |" + reason, 1, "_Abort");
+}
+
 }  // namespace
 
 void set_menu_installer(void (*install)()) { menu_installer = install; }
@@ -29,8 +37,9 @@ void run_utility(const std::string& program) {
     return;
   }
   // The picture and the menu bar stay on the screen while it runs.
-  platform::run_program(path, "");
+  const std::string failure = platform::run_program(path, "");
   restore_editor_screen();
+  report_failure(path, failure);
 }
 
 void open_command_shell() {
@@ -40,8 +49,9 @@ void open_command_shell() {
   platform::console_locate(25, 1);
   platform::console_write("Type EXIT to return to " + title_text + "!");
   platform::console_newline();
-  platform::run_command_interpreter();
+  const std::string failure = platform::run_command_interpreter();
   restore_editor_screen();
+  report_failure(platform::command_interpreter(), failure);
 }
 
 void restore_editor_screen() {

@@ -157,8 +157,8 @@ grep -qxF "vellux: the text was saved in $work/short.txt.save" "$work/err.txt" |
   fail "standard error says $(cat "$work/err.txt")"
 rm -f "$work/short.txt.save"
 
-echo "6d. when no place takes the text, standard error names each place tried and why"
-press "clear; (cd /proc && HOME=/sys VELLUX_DISPLAY=terminal exec $vellux 2>'$work/err.txt'); echo \"exit=\$?\"" Enter
+echo "6d. when the file's folder, home, the current folder and the state folder take no text, /tmp does"
+press "clear; (cd /proc && HOME=/sys XDG_STATE_HOME=/proc/none VELLUX_DISPLAY=terminal exec $vellux 2>'$work/err.txt'); echo \"exit=\$?\"" Enter
 wait_for "Line:"
 sleep 0.3
 press F12
@@ -167,9 +167,10 @@ type_text "lost"
 wait_for "lost"
 kill -TERM "$(editor_pid)"
 expect_shell_back 143
-grep -qx "vellux: the text could not be saved:" "$work/err.txt" &&
-  grep -q "^  /proc/vellux.save: " "$work/err.txt" && grep -q "^  /sys/vellux.save: " "$work/err.txt" ||
-  fail "standard error says $(cat "$work/err.txt")"
+saved=$(sed -n 's|^vellux: the text was saved in \(/tmp/vellux\.save[.0-9]*\)$|\1|p' "$work/err.txt")
+[[ -n $saved ]] || fail "standard error says $(cat "$work/err.txt")"
+expect_bytes "$saved" 'lost\r\n'
+rm -f "$saved"
 
 echo "7. a crash signal restores the terminal and still ends the program"
 press "ulimit -c 0" Enter

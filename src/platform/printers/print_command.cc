@@ -2,7 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/printer.hh"
+#include "platform/signals.hh"
 
 extern char** environ;
 
@@ -29,7 +38,8 @@ pid_t start_print_command(const std::string& command, int input, int errors, int
   sigaddset(&pipe_signal, SIGPIPE);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   char shell[] = "/bin/sh", sh[] = "sh", dash_c[] = "-c";
   std::string text = command;
   char* argv[] = {sh, dash_c, text.data(), nullptr};
@@ -38,6 +48,55 @@ pid_t start_print_command(const std::string& command, int input, int errors, int
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return error_number == 0 ? pid : -1;
+}
+
+namespace {
+
+// How often the keyboard is looked at while the command keeps the job waiting.
+constexpr int wait_step_ms = 50;
+
+// Waits up to one step for `fd` to be ready for `events`, or for an ending
+// signal; true when the user lets the job go on (Esc and Abort stop it).
+bool wait_step(int fd, short events) {
+  check_termination();
+  if (!printer_keep_waiting()) return false;
+  pollfd p[2] = {{fd, events, 0}, {termination_fd(), POLLIN, 0}};
+  ::poll(p, p[1].fd >= 0 ? 2 : 1, wait_step_ms);
+  check_termination();
+  return true;
+}
+
+}  // namespace
+
+bool wait_print_command(pid_t pid, int& status) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool going_on = true;
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) break;
+    if (r == 0 && !wait_step(pidfd, POLLIN)) {
+      end_print_command(pid, status);
+      going_on = false;
+      break;
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return going_on;
+}
+
+bool wait_print_input(int fd) { return wait_step(fd, POLLOUT); }
+
+void end_print_command(pid_t pid, int& status) {
+  ::kill(-pid, SIGTERM);
+  ::kill(-pid, SIGCONT);
+  for (int i = 0; i < 50; ++i) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return;
+    ::poll(nullptr, 0, 10);
+  }
+  ::kill(-pid, SIGKILL);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace vellux::platform

@@ -79,8 +79,11 @@ class DescriptorTarget : public PrinterTarget {
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && errno == EAGAIN) {
-        pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, 1000);
+        if (!wait_writable()) {
+          error.clear();  // stopped by the user
+          pending_.erase(0, done);
+          return false;
+        }
       } else {
         error = system_message(n < 0 ? errno : EIO);
         pending_.erase(0, done);
@@ -91,6 +94,12 @@ class DescriptorTarget : public PrinterTarget {
     return true;
   }
   virtual ssize_t write_some(const char* bytes, size_t n) { return ::write(fd_, bytes, n); }
+  // Waits for room to write; false when the job is to stop.
+  virtual bool wait_writable() {
+    pollfd p{fd_, POLLOUT, 0};
+    ::poll(&p, 1, 1000);
+    return true;
+  }
   void close_descriptor() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -122,14 +131,17 @@ class AppendTarget : public DescriptorTarget {
 };
 
 // SIGPIPE is held back while writing to the command, so that a command that
-// ends early gives EPIPE instead of ending the editor.
+// ends early gives EPIPE instead of ending the editor. The editor goes on
+// reading keys while the command keeps it waiting (it takes no bytes, or
+// does not end): the user may stop the job and the command with it.
 class PipeTarget : public DescriptorTarget {
  public:
   PipeTarget(int fd, std::string name, pid_t pid, int errors)
       : DescriptorTarget(fd, std::move(name), true), pid_(pid), errors_(errors) {}
   ~PipeTarget() override {
+    // A job left unfinished (the program ends): its command goes too.
     close_descriptor();
-    reap();
+    if (pid_ > 0) end_print_command(pid_, status_);
     if (errors_ >= 0) ::close(errors_);
   }
   bool write(std::string_view bytes, std::string& error) override {
@@ -142,16 +154,29 @@ class PipeTarget : public DescriptorTarget {
     if (!flush(error)) return with_command_message(error);
     close_descriptor();
     const int status = reap();
+    if (stopped_) {
+      error.clear();
+      return false;
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     error = command_failure(status);
     return false;
   }
   void abandon() override {
     close_descriptor();
+    if (stopped_ && pid_ > 0) {
+      end_print_command(pid_, status_);
+      pid_ = 0;
+    }
     reap();
   }
 
  private:
+  bool wait_writable() override {
+    if (wait_print_input(fd_)) return true;
+    stopped_ = true;
+    return false;
+  }
   ssize_t write_some(const char* bytes, size_t n) override {
     sigset_t pipe_signal, old;
     sigemptyset(&pipe_signal);
@@ -175,14 +200,20 @@ class PipeTarget : public DescriptorTarget {
   // message, else the system's.
   bool with_command_message(std::string& error) {
     close_descriptor();
+    if (stopped_) {
+      end_print_command(pid_, status_);
+      pid_ = 0;
+      error.clear();
+      return false;
+    }
     const std::string why = command_failure(reap());
     if (!why.empty()) error = why;
+    if (stopped_) error.clear();
     return false;
   }
   int reap() {
     if (pid_ <= 0) return status_;
-    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-    }
+    if (!wait_print_command(pid_, status_)) stopped_ = true;
     pid_ = 0;
     return status_;
   }
@@ -204,6 +235,7 @@ class PipeTarget : public DescriptorTarget {
   pid_t pid_;
   int status_ = 0;
   int errors_;  // a nameless file with the command's error output
+  bool stopped_ = false;  // the user stopped the job while it waited
 };
 
 }  // namespace
@@ -240,6 +272,8 @@ std::unique_ptr<PrinterTarget> open_pipe_target(const std::string& command, cons
     error = system_message(failed);
     return nullptr;
   }
+  // The editor's end does not block: it waits with the keys read (wait_writable).
+  ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
   return std::make_unique<PipeTarget>(ends[1], name, pid, errors);
 }
 

@@ -271,10 +271,9 @@ void VirtualPrinter::mend_file(bool keep_partial_page) {
 
 bool VirtualPrinter::end_command() {
   int status = 0;
-  pid_t got;
-  do {
-    got = waitpid(child_, &status, 0);
-  } while (got < 0 && errno == EINTR);
+  // The keys are read meanwhile: the user may stop a command that does not end.
+  const bool going_on = wait_print_command(child_, status);
+  const pid_t got = going_on ? child_ : -1;
   child_ = -1;
   std::string said;
   if (child_errors_ >= 0) {

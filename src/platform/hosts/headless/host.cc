@@ -93,13 +93,20 @@ class ScriptHost final : public Host {
     ChildTerminal child;
     std::string error;
     if (!child.start(program, error)) {
-      std::fprintf(stderr, "%s: %s\n", program.path.c_str(), error.c_str());
+      std::fprintf(stderr, "%s: %s\n", terminal_safe(program.path).c_str(), error.c_str());
       return;
     }
     child_ = &child;
     for (;;) {
       child.settle(child_patience_ms_);
       if (child.ended()) break;
+      // A wait moves the clock by all its ticks at once: the child has
+      // settled, and a scripted run never sleeps.
+      while (next_ < steps_.size() && steps_[next_].kind == Step::ticks) {
+        elapsed_ += steps_[next_].count;
+        steps_[next_].count = 0;
+        ++next_;
+      }
       advance();
       while (keys_waiting()) child.send_key(take_key());
     }

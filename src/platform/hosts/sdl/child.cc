@@ -24,7 +24,9 @@ void SdlHost::run_child(const ChildProgram& program) {
   while (!child.ended()) {
     pump();
     repeat_held_key();
-    if (close_while_child_ || termination_signal()) {
+    // An ending signal: the text is saved at once, then the child is told.
+    check_termination();
+    if (close_while_child_) {
       child.end();
       break;
     }
