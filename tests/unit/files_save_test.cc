@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -317,6 +318,31 @@ TEST(FilesSave, ATerminationSignalSavesTheTextAtTheNextRead) {
   EXPECT_EQ(test::get(dir + "draft.txt.save"), "unsaved\r\nwork\r\n");
 }
 
+// A fault of the program itself is no ending signal: nothing more can be
+// trusted, no save is tried, and the fault ends the program as it would.
+TEST(FilesSave, AFaultOfTheProgramItselfSavesNothing) {
+  const std::string dir = test::scratch();
+  editor_with("key a\n", {"unsaved"}, dir, "fault.txt");
+  auto not_an_ending = [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) < 128; };
+  EXPECT_EXIT(
+      {
+        platform::install_termination_signals();
+        platform::set_termination_handler(emergency_save);
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+        platform::read_key_nowait();
+        std::_Exit(0);
+      },
+      not_an_ending, "");
+  EXPECT_EXIT(
+      {
+        platform::install_termination_signals();
+        platform::set_termination_handler(emergency_save);
+        std::abort();
+      },
+      not_an_ending, "");
+  EXPECT_FALSE(test::exists(dir + "fault.txt.save"));
+}
 
 // A temporary file that a killed run left beside its target goes at the next
 // save into the directory; one that a live writer holds stays, and so does

@@ -1,6 +1,7 @@
 // The title and clipboard commands of the terminal host.
 #include <gtest/gtest.h>
 
+#include "platform/codepage.hh"
 #include "platform/hosts/terminal/osc.hh"
 
 namespace vellux::platform {
@@ -18,6 +19,22 @@ TEST(TerminalOsc, ClipboardIsBase64) {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"line\n", "bGluZQo="}};
   for (auto [text, coded] : cases) EXPECT_EQ(base64(text), coded) << text;
   EXPECT_EQ(clipboard_sequence("hi\n"), "\x1b]52;c;aGkK\x07");
+}
+
+// What goes to standard error (file names) is made safe byte by byte: the
+// controls are shown as \xNN, characters of UTF-8 are kept.
+TEST(TerminalSafe, ControlBytesAreShownAndCharactersKept) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"letter.txt", "letter.txt"},
+      {"\x1b]52;c;SGk=\x07.txt", "\\x1B]52;c;SGk=\\x07.txt"},  // OSC 52
+      {"a\nb\rc\x7f", "a\\x0Ab\\x0Dc\\x7F"},
+      {"\xc3\xbc" "ber \xe2\x82\xac", "\xc3\xbc" "ber \xe2\x82\xac"},  // ü, €
+      {"\xc2\x9b" "2J", "\\xC2\\x9B2J"},                                // C1 CSI as UTF-8
+      {"\x9b" "2J", "\\x9B2J"},                                         // C1 CSI as a byte
+      {"\xc0\x9b\xe0\x80\x9b", "\\xC0\\x9B\\xE0\\x80\\x9B"},              // overlong forms
+      {"\xed\xa0\x80 \xc3", "\\xED\\xA0\\x80 \\xC3"},                     // a surrogate, a cut character
+  };
+  for (const auto& [bytes, shown] : cases) EXPECT_EQ(terminal_safe(bytes), shown) << shown;
 }
 
 }  // namespace
