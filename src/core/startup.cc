@@ -15,6 +15,7 @@
 #include "files/files.hh"
 #include "platform/console.hh"
 #include "platform/desktop.hh"
+#include "platform/codepage.hh"
 #include "platform/dos.hh"
 #include "platform/events.hh"
 #include "platform/files.hh"
@@ -201,7 +202,7 @@ bool take_command_line(int argc, char** argv, std::string& tail, int& code) {
     case CommandLineAction::help: std::fputs(help_text, stdout); code = 0; return false;
     case CommandLineAction::version: std::fputs(version_text, stdout); code = 0; return false;
     case CommandLineAction::usage_error:
-      std::fprintf(stderr, "%s\n%s\n", line.message.c_str(), usage_line);
+      std::fprintf(stderr, "%s\n%s\n", platform::terminal_safe(line.message).c_str(), usage_line);
       code = 2;
       return false;
     case CommandLineAction::run: break;
@@ -243,18 +244,20 @@ int run_editor(int argc, char** argv) {
   platform::set_command_tail(tail);
 
   if (const char* log = std::getenv("VELLUX_LOG"); log && *log) {
-    if (!platform::open_log(log)) std::fprintf(stderr, "vellux: cannot write the log %s\n", log);
+    if (!platform::open_log(log))
+      std::fprintf(stderr, "vellux: cannot write the log %s\n", platform::terminal_safe(log).c_str());
   }
   set_state_writer_for_scripts();
 
   std::string error;
   switch (platform::open_host(error)) {
     case platform::HostOpening::invalid:
-      std::fprintf(stderr, "vellux: %s\n", error.c_str());
+      std::fprintf(stderr, "vellux: %s\n", platform::terminal_safe(error).c_str());
       return 2;
     case platform::HostOpening::unavailable:
       // No display: the alert goes to standard error.
-      std::fprintf(stderr, "\a%s requires VGA!!!   [Abort]\n(%s)\n", title_text.c_str(), error.c_str());
+      std::fprintf(stderr, "\a%s requires VGA!!!   [Abort]\n(%s)\n", title_text.c_str(),
+                   platform::terminal_safe(error).c_str());
       platform::log_event("exit", {{"code", 0}});
       return 0;
     case platform::HostOpening::opened: break;

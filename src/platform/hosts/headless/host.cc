@@ -163,14 +163,16 @@ class ScriptHost final : public Host {
         case Step::shot: {
           std::string error;
           if (!write_screen_png(s.path, error))
-            std::fprintf(stderr, "%s:%d: shot: %s\n", name_.c_str(), s.line, error.c_str());
+            std::fprintf(stderr, "%s:%d: shot: %s\n", terminal_safe(name_).c_str(), s.line, terminal_safe(error).c_str());
           ++next_;
           break;
         }
         case Step::state: {
           std::ofstream out(s.path, std::ios::binary | std::ios::trunc);
           out << editor_state() << '\n';
-          if (!out) std::fprintf(stderr, "%s:%d: state: cannot write %s\n", name_.c_str(), s.line, s.path.c_str());
+          if (!out)
+            std::fprintf(stderr, "%s:%d: state: cannot write %s\n", terminal_safe(name_).c_str(), s.line,
+                         terminal_safe(s.path).c_str());
           ++next_;
           break;
         }
