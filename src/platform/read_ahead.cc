@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <system_error>
 
 #include "platform/memory.hh"
+#include "platform/signals.hh"
 
 namespace vellux::platform {
 
@@ -188,7 +190,13 @@ char* ReadAhead::take(size_t i, size_t& got, FileError& error) {
     slot = read_next(lock);
   } else {
     waited_for_ = i;
-    ready_.wait(lock, [&] { return slots_[i].done; });
+    // A reader held up by a slow file system holds no ending signal up.
+    while (!ready_.wait_for(lock, std::chrono::milliseconds(100), [&] { return slots_[i].done; })) {
+      if (!termination_signal()) continue;
+      lock.unlock();
+      check_termination();
+      lock.lock();
+    }
     waited_for_ = no_block;
     slot = slots_[i];
     slots_[i].block = nullptr;

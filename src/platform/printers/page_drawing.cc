@@ -13,6 +13,7 @@
 
 #include "platform/codepage.hh"
 #include "platform/printers/drawing_libraries.hh"
+#include "platform/signals.hh"
 
 namespace vellux::platform {
 
@@ -314,7 +315,10 @@ struct PdfPages::Output {
     }
     while (done < buffer.size()) {
       ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        check_termination();  // a command that takes no bytes holds no ending signal up
+        continue;
+      }
       if (n <= 0) {
         error = n < 0 ? errno : EIO;
         break;
