@@ -55,9 +55,14 @@ std::vector<std::string> save_folders(const std::string& base) {
       if (d == dir) return;
     dirs.push_back(dir);
   };
-  // A current folder that was removed takes no file (and has no name).
+  // The file's folder, the current one for a text of no file. A current
+  // folder that was removed takes no file (and has no name).
   const bool current_there = platform::same_file(base, ".");
-  if (!file_dir.empty() && (file_dir[0] == '/' || current_there)) add(file_dir);
+  if (file_dir.empty()) {
+    if (current_there) add(base);
+  } else if (file_dir[0] == '/' || current_there) {
+    add(file_dir);
+  }
   add(platform::home_directory());
   if (current_there) add(base);
   add(platform::state_directory());

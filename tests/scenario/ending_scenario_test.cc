@@ -49,7 +49,9 @@ bool exists(const std::string& path) {
 
 TEST(EndingScenario, TheSignalWhileTheShellRunsSavesAtOnceAndIsPassedOn) {
   const std::string dir = scratch_dir();
-  Result r = ended_while_typed(dir, "kept", {}, {{"COMSPEC", killer_shell(dir, "TERM")}, {"HOME", dir}});
+  fs::create_directories(dir + "home");
+  // A text of no file: saved in the current folder, before home.
+  Result r = ended_while_typed(dir, "kept", {}, {{"COMSPEC", killer_shell(dir, "TERM")}, {"HOME", dir + "home"}});
   EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.err;
   EXPECT_EQ(read_file(dir + "vellux.save"), "kept\r\n");
   EXPECT_EQ(r.err, "vellux: the text was saved in " + dir + "vellux.save\n");
