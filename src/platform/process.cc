@@ -1,9 +1,9 @@
 #include "platform/process.hh"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -195,7 +195,6 @@ void ChildLaunch::exec() const {
   (void)ignored;
   ::_exit(127);
 }
-
 
 std::string child_failure() {
   if (child_outcome.exec_error) return std::strerror(child_outcome.exec_error);

@@ -62,8 +62,9 @@ extern "C" void on_fault(int sig, siginfo_t* info, void*) {
   }
   for (size_t i = 0; i < std::size(fault_signals); ++i)
     if (fault_signals[i] == sig) sigaction(sig, &previous_fault[i], nullptr);
-  // A fault comes again when the handler returns; a raised signal is raised again.
-  if (info->si_code <= 0) raise(sig);
+  // Raised again, it comes as soon as the handler returns (before a faulting
+  // instruction would run again), to the old handler or the default.
+  raise(sig);
 }
 
 // A write to a pipe nobody reads fails with EPIPE and is reported as such.
