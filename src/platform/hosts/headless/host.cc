@@ -163,7 +163,8 @@ class ScriptHost final : public Host {
         case Step::shot: {
           std::string error;
           if (!write_screen_png(s.path, error))
-            std::fprintf(stderr, "%s:%d: shot: %s\n", terminal_safe(name_).c_str(), s.line, terminal_safe(error).c_str());
+            std::fprintf(stderr, "%s:%d: shot: %s\n", terminal_safe(name_).c_str(), s.line,
+                         terminal_safe(error).c_str());
           ++next_;
           break;
         }
