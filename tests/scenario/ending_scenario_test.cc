@@ -209,5 +209,20 @@ TEST(EndingScenario, APrintCommandThatNeverEndsDoesNotHoldUpTheEnd) {
   EXPECT_EQ(read_file(dir + "vellux.save"), "to print\r\nmore\r\n");
 }
 
+// A job larger than the pipe to a command that reads nothing: the editor
+// waits for room to write, and that wait too gives way to an ending signal.
+TEST(EndingScenario, APrintCommandThatTakesNoBytesDoesNotHoldUpTheEnd) {
+  const std::string dir = scratch_dir();
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "a line of the long text that fills the pipe to the command\r\n";
+  write_file(dir + "long.txt", text);
+  Launch run{"key space\nkey a\nkey ctrl+p\nwait 100000000\n", {"long.txt"},
+             {{"VELLUX_PRINTER", "|sleep 1; kill -TERM $PPID; exec sleep 30"}, {"HOME", dir}}};
+  run.timeout_seconds = 20;
+  Result r = run_vellux(run, dir);
+  EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.err;
+  EXPECT_EQ(read_file(dir + "long.txt.save"), text);
+}
+
 }  // namespace
 }  // namespace vellux::test
