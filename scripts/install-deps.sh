@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   console-data
   libcairo2-dev fonts-dejavu-core poppler-utils
-  xvfb xdotool x11-apps openbox python3 tmux xclip
+  xvfb xdotool x11-apps x11-utils openbox python3 tmux xclip
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 check=false

@@ -9,7 +9,6 @@
 #include "platform/ui/menu_bar.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
-#include "text/fold.hh"
 #include "text/program.hh"
 #include "tools/tools.hh"
 
@@ -32,8 +31,8 @@ void set_menu_installer(void (*install)()) { menu_installer = install; }
 void run_utility(const std::string& program) {
   const std::string path = utility_dir + program;
   if (!platform::file_exists(path)) {
-    show_alert(Sound::bell, 3, "||can't find " + upper_fold(program) + "|must be in " + upper_fold(utility_dir) + "!",
-               1, "_Abort");
+    // Named as written: Linux paths are case-sensitive.
+    show_alert(Sound::bell, 3, "||can't find " + program + "|must be in " + utility_dir + "!", 1, "_Abort");
     return;
   }
   // The picture and the menu bar stay on the screen while it runs.
@@ -47,7 +46,7 @@ void open_command_shell() {
   platform::clear_event_handlers();
   platform::select_video_mode(platform::mode_text);
   platform::console_locate(25, 1);
-  platform::console_write("Type EXIT to return to " + title_text + "!");
+  platform::console_write("Type exit to return to " + title_text + "!");
   platform::console_newline();
   const std::string failure = platform::run_command_interpreter();
   restore_editor_screen();

@@ -23,7 +23,7 @@ wait_for "kept text"
 
 echo "1. the shell: the terminal handed over, Ctrl+C to the shell's job alone, exit"
 press M-d
-wait_for "Type EXIT to return to VELLUX v4.0!"
+wait_for "Type exit to return to VELLUX v4.0!"
 [[ $(flag alternate_on) == 0 ]] || fail "the shell runs on the alternate screen"
 [[ $(flag cursor_flag) == 1 ]] || fail "the cursor is hidden in the shell"
 type_text 'echo made-$((6*7))'

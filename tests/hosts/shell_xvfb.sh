@@ -72,7 +72,7 @@ if start shell; then
   xdotool key Return
   for _ in $(seq 50); do [[ -s $scratch/marker ]] && break; sleep 0.1; done
   [[ $(cat "$scratch/marker" 2>/dev/null) == made-42 ]] || fail "shell: the typed command did not run"
-  # Row 25 scrolled up by the prompts: the "Type EXIT" line is grey text on black.
+  # Row 25 scrolled up by the prompts: the "Type exit" line is grey text on black.
   shot
   [[ $(pixels "$scratch/window.xwd" scaled 0 0 2) -ge 2 ]] || fail "shell: nothing shown on the text screen"
   xdotool type --delay 15 "exit"

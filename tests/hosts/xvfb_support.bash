@@ -3,7 +3,7 @@
 #
 #   source xvfb_support.bash NAME VELLUX_BINARY SCRATCH_DIR [TOOL ...]
 # sets vellux, scratch, here and DISPLAY; defines fail, note, pixels, running,
-# shot, start_xvfb and start_editor; kills the editor, a window manager (wm_pid) and Xvfb at
+# shot, start_xvfb [SIZE] and start_editor; kills the editor, a window manager (wm_pid) and Xvfb at
 # the end.
 
 vellux=$(realpath "$2")
@@ -29,19 +29,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts an X server of the test's own, ending the one before, and sets
-# xvfb_pid and DISPLAY. Xvfb chooses a free display itself and writes its number.
+# Starts an X server of the test's own with a screen of SIZE (1600x1200
+# unless given), ending the one before, and sets xvfb_pid and DISPLAY. Xvfb
+# chooses a free display itself and writes its number.
 start_xvfb() {
+  local size=${1:-1600x1200}
   if [[ -n $xvfb_pid ]]; then kill -CONT "$xvfb_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null; fi
   rm -f "$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 300); do [[ -s $scratch/display ]] && break; sleep 0.1; done
   [[ -s $scratch/display ]] || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
   export DISPLAY=:$(tr -d '[:space:]' <"$scratch/display")
-  note "Xvfb on $DISPLAY"
+  note "Xvfb on $DISPLAY, $size"
 }
-start_xvfb
+start_xvfb "${xvfb_size:-}"  # a test may choose the first screen's size
 
 pixels() { python3 "$here/xwd_pixels.py" "$@"; }
 running() {

@@ -109,15 +109,16 @@ TEST(UtilitiesScenario, ComspecIsTheShellBeforeShell) {
 
 TEST(UtilitiesScenario, ToolpathWithoutTheFinalSlashGivesTheCantFindAlert) {
   const std::string dir = scratch_dir();
-  const std::string utilities = fs::canonical(VELLUX_BINARY).parent_path().string() + "/utilities";
-  write_file(dir + "toolpath.cfg", utilities + "\r\n");
+  // A folder with capitals: the alert names it as written, since an
+  // upper-cased path names a folder that does not exist.
+  const std::string tools = dir + "My Tools";
+  fs::create_directory(tools);
+  write_file(dir + "toolpath.cfg", tools + "\r\n");
   Result r = run_vellux({"key space\n" + utilities_menu + "k\nkey enter\nkey esc\n"}, dir);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   auto alerts = r.events("alert");
   ASSERT_EQ(alerts.size(), 1u);
-  std::string upper = utilities;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(alerts[0]["text"], "VELLUX v4.0||can't find ZAPFILE.EXE|must be in " + upper + "!");
+  EXPECT_EQ(alerts[0]["text"], "VELLUX v4.0||can't find zapfile.exe|must be in " + tools + "!");
   EXPECT_EQ(alerts[0]["buttons"], "_Abort");
   EXPECT_EQ(alerts[0]["icon"], 3);
   EXPECT_EQ(alerts[0]["default"], 1);

@@ -62,11 +62,23 @@ TEST(SdlView, MouseInVgaPixels) {
 }
 
 TEST(SdlView, InitialScale) {
-  EXPECT_EQ(initial_scale(1600, 1200), 2);
-  EXPECT_EQ(initial_scale(1920, 1050), 2);  // a full HD desktop with a panel
-  EXPECT_EQ(initial_scale(1366, 740), 1);
-  EXPECT_EQ(initial_scale(1280, 1024), 1);  // a doubled picture would fill it to the edge
-  EXPECT_EQ(initial_scale(0, 0), 1);
+  struct Case {
+    int w, h, frame_w, frame_h, scale;
+  } cases[] = {
+      {1600, 1000, 0, 0, 2},   // 1280 x 960 fits
+      {1600, 1000, 2, 50, 1},  // not with a tall frame
+      {1600, 1000, 2, 30, 2},
+      {1920, 1050, 0, 0, 2},  // a full HD desktop with a panel
+      {2560, 1400, 0, 0, 2},
+      {2560, 1440, 0, 0, 3},
+      {3840, 2100, 4, 30, 4},
+      {1366, 740, 0, 0, 1},
+      {1279, 1024, 0, 0, 1},
+      {600, 400, 0, 0, 1},  // smaller than the picture: still 1
+      {0, 0, 0, 0, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(initial_scale(c.w, c.h, c.frame_w, c.frame_h), c.scale) << c.w << "x" << c.h << " frame " << c.frame_w << "x" << c.frame_h;
 }
 
 // The window shows the same colours as the screen picture, in both modes.

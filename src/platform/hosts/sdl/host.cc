@@ -78,6 +78,7 @@ bool SdlHost::open(std::string& error) {
     return false;
   }
   if (!watch_x_display(window_, error)) return false;
+  frame_wait_ = {true, SDL_GetTicks() + frame_wait_ms, usable, scale};
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
@@ -89,6 +90,27 @@ bool SdlHost::open(std::string& error) {
   update_layout();
   update_shift_flags(SDL_GetModState());
   return true;
+}
+
+// The window manager's frame comes to be known a little after the window is
+// shown (never without a window manager): then the next smaller scale when
+// it takes the window beyond the usable area, and the window centred there,
+// frame and all. Once, within a second of the start.
+void SdlHost::fit_frame() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_TICKS_PASSED(SDL_GetTicks(), frame_wait_.until) ||
+      SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
+    frame_wait_.pending = false;
+    return;
+  }
+  if (top + left + bottom + right == 0) return;
+  frame_wait_.pending = false;
+  const SDL_Rect& usable = frame_wait_.usable;
+  const int scale = std::min(frame_wait_.scale, initial_scale(usable.w, usable.h, left + right, top + bottom));
+  const int w = screen_width * scale, h = screen_height * scale;
+  if (scale != frame_wait_.scale) SDL_SetWindowSize(window_, w, h);
+  SDL_SetWindowPosition(window_, usable.x + std::max((usable.w - w - left - right) / 2, 0) + left,
+                        usable.y + std::max((usable.h - h - top - bottom) / 2, 0) + top);
 }
 
 void SdlHost::close() {
@@ -186,6 +208,7 @@ void SdlHost::before_read(ReadKind kind) {
 void SdlHost::pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
+  if (frame_wait_.pending) fit_frame();
 }
 
 void SdlHost::wait_for_event(int timeout_ms) {

@@ -58,6 +58,7 @@ class SdlHost final : public Host {
   static constexpr Uint32 quick_press_ms = 100;  // no desktop repeats this soon after a press
   static constexpr int bell_hz = 880, bell_ms = 120;
   static constexpr int max_wait_ticks = 65536;  // an hour: longer waits and tones are cut there
+  static constexpr Uint32 frame_wait_ms = 1000;  // how long the window manager may take to frame the window
 
   // Ticks of SDL_GetTicks() until `when`, 0 when it has passed.
   static int ms_until(Uint32 when, Uint32 now) { return SDL_TICKS_PASSED(now, when) ? 0 : static_cast<int>(when - now); }
@@ -78,6 +79,7 @@ class SdlHost final : public Host {
   void wait_responsive(int ms);
   void show_if_changed(bool now_or_soon);
   void update_layout();
+  void fit_frame();
   void toggle_full_screen();
 
   void key_down(const SDL_KeyboardEvent& k);
@@ -98,8 +100,15 @@ class SdlHost final : public Host {
   void set_mouse_now(const MouseReading& m);
 
   SDL_Window* window_ = nullptr;
-  std::string title_ = "VELLUX v4.0";
-  bool pasting_ = false;  // keys of a clipboard paste are still waiting  // the window's title, kept for a window opened again
+  // The first scale, until the window's frame is known (fit_frame).
+  struct FrameWait {
+    bool pending = false;
+    Uint32 until = 0;
+    SDL_Rect usable{};
+    int scale = 1;
+  } frame_wait_;
+  std::string title_ = "VELLUX v4.0";  // the window's title, kept for a window opened again
+  bool pasting_ = false;                // keys of a clipboard paste are still waiting
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Cursor* cursors_[4] = {};

@@ -18,14 +18,14 @@
   X(SDL_ClearQueuedAudio) X(SDL_CloseAudioDevice) X(SDL_CreateRenderer) X(SDL_CreateSystemCursor)    \
   X(SDL_CreateTexture) X(SDL_CreateWindow) X(SDL_DestroyRenderer) X(SDL_DestroyTexture)               \
   X(SDL_DestroyWindow) X(SDL_FreeCursor) X(SDL_GetClipboardText) X(SDL_GetCurrentVideoDriver)         \
-  X(SDL_GetDisplayBounds) X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetModState)            \
+  X(SDL_GetDisplayBounds) X(SDL_GetDisplayUsableBounds) X(SDL_GetWindowBordersSize) X(SDL_GetError) X(SDL_GetModState)            \
   X(SDL_GetQueuedAudioSize) X(SDL_GetRendererOutputSize) X(SDL_GetTicks) X(SDL_GetWindowFlags)        \
   X(SDL_GetWindowSize) X(SDL_HideWindow) X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockTexture)          \
   X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_PumpEvents) X(SDL_QueueAudio) \
   X(SDL_Quit) X(SDL_QuitSubSystem) X(SDL_RaiseWindow) X(SDL_RenderClear) X(SDL_RenderCopy)            \
   X(SDL_RenderPresent) X(SDL_SetClipboardText) X(SDL_SetCursor) X(SDL_SetHint)                        \
   X(SDL_SetRenderDrawColor) X(SDL_SetTextureBlendMode) X(SDL_SetTextureScaleMode)                     \
-  X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_SetWindowTitle) X(SDL_ShowCursor)      \
+  X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_SetWindowPosition) X(SDL_SetWindowSize) X(SDL_SetWindowTitle) X(SDL_ShowCursor)      \
   X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockTexture) X(SDL_WaitEventTimeout) X(SDL_free)    \
   X(SDL_getenv)
 

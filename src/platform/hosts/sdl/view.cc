@@ -36,10 +36,9 @@ void output_to_vga(const PictureRect& picture, int px, int py, int& x, int& y) {
   y = floor_div(static_cast<long long>(py - picture.y) * screen_height, picture.h);
 }
 
-int initial_scale(int usable_w, int usable_h) {
-  // Room for a title bar and a frame around the picture.
-  constexpr int frame_w = 32, frame_h = 80;
-  return 2 * screen_width + frame_w <= usable_w && 2 * screen_height + frame_h <= usable_h ? 2 : 1;
+int initial_scale(int usable_w, int usable_h, int frame_w, int frame_h) {
+  const int w = usable_w - std::max(frame_w, 0), h = usable_h - std::max(frame_h, 0);
+  return std::max(std::min(w / screen_width, h / screen_height), 1);
 }
 
 void screen_to_argb(uint8_t* out, int pitch) {

@@ -20,9 +20,10 @@ PictureRect fit_picture(int output_w, int output_h);
 // 0..479, for the caller to clamp).
 void output_to_vga(const PictureRect& picture, int px, int py, int& x, int& y);
 
-// The window's first scale on a desktop with this usable area: 2 when a
-// doubled picture and the window's frame fit, else 1.
-int initial_scale(int usable_w, int usable_h);
+// The window's first scale on a desktop with this usable area: the largest
+// whole factor whose picture, with the window's frame around it (when
+// known), fits; at least 1.
+int initial_scale(int usable_w, int usable_h, int frame_w = 0, int frame_h = 0);
 
 // The screen as it stands (mode 12h or the text screen of mode 3) in
 // ARGB8888, rows `pitch` bytes apart.

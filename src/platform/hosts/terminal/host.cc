@@ -198,7 +198,7 @@ class TerminalHost final : public Host {
   }
 
   // The real terminal goes to the child: the normal screen and the
-  // terminal's own modes, the text screen's lines (the shell's "Type EXIT"
+  // terminal's own modes, the text screen's lines (the shell's "Type exit"
   // line) written there, the child in the foreground; all taken back after.
   void run_child(const ChildProgram& program) override {
     tty_leave();
