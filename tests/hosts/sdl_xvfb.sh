@@ -140,33 +140,37 @@ if start_editor fast_typing; then
   finish_with key Escape n
 fi
 
-# The desktop's clipboard typed in by the middle button and by Ctrl+Shift+V;
-# the title names the file once it is saved.
+# The desktop's selections typed in: the middle button the PRIMARY one,
+# Ctrl+Shift+V the CLIPBOARD; the title names the file once it is saved.
+# Copy Buffer sets both.
 if start_editor clipboard; then
   [[ $(xdotool getwindowname "$wid") == "VELLUX v4.0" ]] || fail "clipboard: the title at start is '$(xdotool getwindowname "$wid")'"
   xdotool windowfocus --sync "$wid"
   xdotool key space  # the about box
-  printf 'pasted \xc3\xbc\nline two' | xclip -selection clipboard
+  printf 'primary \xc3\xbc\nline two' | xclip -selection primary
+  printf 'clipboard \xc3\xa9 ' | xclip -selection clipboard
   xdotool mousemove --window "$wid" 300 300 click 2
   sleep 0.5
   xdotool key ctrl+shift+v
   sleep 0.5
   save_as clip.txt
-  if ! cmp -s "$scratch/clip.txt" <(printf 'pasted \x81\r\nline twopasted \x81\r\nline two\r\n'); then
+  if ! cmp -s "$scratch/clip.txt" <(printf 'primary \x81\r\nline twoclipboard \x82 \r\n'); then
     fail "clipboard: the saved file holds $(od -c "$scratch/clip.txt" 2>&1 | head -4)"
   fi
   [[ $(xdotool getwindowname "$wid") == "VELLUX v4.0 - clip.txt" ]] || fail "clipboard: the title after the save is '$(xdotool getwindowname "$wid")'"
-  # Copy Buffer of the last line (F2, F3, F4, No) puts it on the clipboard.
+  # Copy Buffer of the last line (F2, F3, F4, No) puts it in both selections.
   xdotool key F2 F3 F4
   sleep 0.5
   xdotool key n
-  copied=''
-  for _ in $(seq 100); do
-    copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | od -An -c | tr -s ' ')
-    [[ $copied == ' l i n e t w o \n' ]] && break
-    sleep 0.1
+  for selection in clipboard primary; do
+    for _ in $(seq 100); do
+      timeout 5 xclip -o -selection $selection >"$scratch/copied" 2>/dev/null
+      cmp -s "$scratch/copied" <(printf 'line twoclipboard \xc3\xa9 \n') && break
+      sleep 0.1
+    done
+    cmp -s "$scratch/copied" <(printf 'line twoclipboard \xc3\xa9 \n') ||
+      fail "clipboard: Copy Buffer left $(od -c "$scratch/copied" | head -3) in the $selection selection"
   done
-  [[ $copied == ' l i n e t w o \n' ]] || fail "clipboard: Copy Buffer left '$copied' on the clipboard"
   finish_with key Escape n
 fi
 

@@ -253,7 +253,7 @@ void SdlHost::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.button == SDL_BUTTON_MIDDLE) {
-        if (e.type == SDL_MOUSEBUTTONDOWN) paste_clipboard();
+        if (e.type == SDL_MOUSEBUTTONDOWN) paste(Selection::primary);
         break;
       }
       int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;

@@ -85,8 +85,10 @@ class SdlHost final : public Host {
   void key_down(const SDL_KeyboardEvent& k);
   void key_up(const SDL_KeyboardEvent& k);
   void text_input(const char* text);
-  // The desktop clipboard typed in, as a terminal's paste would be.
-  void paste_clipboard();
+  // A selection of the desktop typed in, as a terminal's paste would be: the
+  // middle button's PRIMARY, Ctrl+Shift+V's CLIPBOARD.
+  enum class Selection { primary, clipboard };
+  void paste(Selection from);
   void deliver(int code);
   void close_button();
   void repeat_held_key();

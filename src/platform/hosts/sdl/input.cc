@@ -28,7 +28,7 @@ void SdlHost::key_down(const SDL_KeyboardEvent& k) {
   if (is_modifier_key(k.keysym.sym)) return;
   if (k.keysym.sym == SDLK_v && (k.keysym.mod & KMOD_CTRL) && (k.keysym.mod & KMOD_SHIFT)) {
     text_allowed_ = false;
-    paste_clipboard();
+    paste(Selection::clipboard);
     return;
   }
   SdlKeyAction a = translate_key_down(k.keysym.scancode, k.keysym.sym, k.keysym.mod);
@@ -69,8 +69,16 @@ void SdlHost::text_input(const char* text) {
   if (held_.scancode != SDL_SCANCODE_UNKNOWN && held_.codes.empty()) held_.codes = codes;
 }
 
-void SdlHost::paste_clipboard() {
-  char* text = SDL_GetClipboardText();
+void SdlHost::paste(Selection from) {
+  // An SDL without the PRIMARY selection pastes the CLIPBOARD for both.
+  char* text = nullptr;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+  if (from == Selection::primary && SDL_GetPrimarySelectionText) text = SDL_GetPrimarySelectionText();
+  else text = SDL_GetClipboardText();
+#else
+  (void)from;
+  text = SDL_GetClipboardText();
+#endif
   if (!text) return;
   int skipped = 0;
   for (int code : keys_for_pasted_text(text, skipped)) {
@@ -86,8 +94,14 @@ void SdlHost::set_title(const std::string& utf8) {
   if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
 }
 
-// Copied lines for other programs; the desktop's line ends are LF here.
-void SdlHost::set_clipboard(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
+// Copied lines for other programs, in both selections; the desktop's line
+// ends are LF here.
+void SdlHost::set_clipboard(const std::string& utf8) {
+  SDL_SetClipboardText(utf8.c_str());
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+  if (SDL_SetPrimarySelectionText) SDL_SetPrimarySelectionText(utf8.c_str());
+#endif
+}
 
 void SdlHost::deliver(int code) {
   if (child_) {

@@ -15,6 +15,10 @@ bool load_sdl(std::string& error) {
 #define VELLUX_SDL_FIND(name) &&library.find(#name, name, error)
   loaded = true VELLUX_SDL_FUNCTIONS(VELLUX_SDL_FIND);
 #undef VELLUX_SDL_FIND
+  [[maybe_unused]] std::string absent;
+#define VELLUX_SDL_FIND_OPTIONAL(name) library.find(#name, name, absent);
+  VELLUX_SDL_OPTIONAL_FUNCTIONS(VELLUX_SDL_FIND_OPTIONAL)
+#undef VELLUX_SDL_FIND_OPTIONAL
   return loaded;
 }
 

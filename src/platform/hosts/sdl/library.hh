@@ -29,16 +29,26 @@
   X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockTexture) X(SDL_WaitEventTimeout) X(SDL_free)    \
   X(SDL_getenv)
 
+// Functions of newer SDL releases, null where the library has none: the
+// PRIMARY selection (2.26).
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+#define VELLUX_SDL_OPTIONAL_FUNCTIONS(X) X(SDL_GetPrimarySelectionText) X(SDL_SetPrimarySelectionText)
+#else
+#define VELLUX_SDL_OPTIONAL_FUNCTIONS(X)
+#endif
+
 namespace vellux::platform {
 
 #define VELLUX_SDL_POINTER(name) inline decltype(&::name) name = nullptr;
 VELLUX_SDL_FUNCTIONS(VELLUX_SDL_POINTER)
+VELLUX_SDL_OPTIONAL_FUNCTIONS(VELLUX_SDL_POINTER)
 #undef VELLUX_SDL_POINTER
 
 // libSDL2-2.0.so.0, for functions looked up apart from the list (x_display.cc).
 SharedLibrary& sdl_library();
 // Loads the library and finds every function of the list (the first call;
 // later ones answer at once); false with a message naming what is missing.
+// The optional ones are looked up too.
 bool load_sdl(std::string& error);
 
 }  // namespace vellux::platform
