@@ -223,5 +223,56 @@ TEST(TerminalKeys, PaletteAnswersAndOtherOperatingSystemCommands) {
   EXPECT_EQ(d.length, 2u);
 }
 
+// The answers to the clipboard questions (OSC 52) of any length, with the
+// selection they name; Ctrl+Shift+V where the terminal tells it from Ctrl+V.
+TEST(TerminalKeys, ClipboardAnswersAndThePasteKey) {
+  struct Row {
+    std::string bytes;
+    int selection;
+    std::string text;
+  } rows[] = {
+      {"\x1b]52;p;aGk=\a", 'p', "aGk="},
+      {"\x1b]52;c;aGk=\x1b\\", 'c', "aGk="},
+      {"\x1b]52;;aGk=\x1b\\", 0, "aGk="},  // tmux names none
+      {"\x1b]52;p;\a", 'p', ""},           // an empty selection
+      {"\x1b]52;c;" + std::string(100000, 'A') + "\a", 'c', std::string(100000, 'A')},
+  };
+  for (const Row& r : rows) {
+    const std::string input = r.bytes + "x";  // the text is a view into it
+    Decoded d = decode_terminal_input(input, DecodeOptions{});
+    ASSERT_EQ(d.status, DecodeStatus::complete) << r.bytes.substr(0, 20);
+    EXPECT_EQ(d.length, r.bytes.size());
+    EXPECT_EQ(d.input.kind, TerminalInput::clipboard_text);
+    EXPECT_EQ(d.input.code, r.selection);
+    EXPECT_EQ(d.input.text, r.text);
+    EXPECT_EQ(d.input.value, 0);
+    for (size_t n : {size_t{2}, size_t{5}, size_t{7}, r.bytes.size() - 1})
+      EXPECT_EQ(decode_terminal_input(r.bytes.substr(0, n), DecodeOptions{}).status, DecodeStatus::partial) << n;
+  }
+  // One that never ends is dropped when nothing more comes; one cut short by
+  // another sequence is dropped up to it; one too long to take says so.
+  DecodeOptions at_end;
+  at_end.at_end = true;
+  Decoded d = decode_terminal_input("\x1b]52;c;aGk", at_end);
+  EXPECT_EQ(d.input.kind, TerminalInput::ignored);
+  EXPECT_EQ(d.length, 10u);
+  d = decode_terminal_input("\x1b]52;c;aGk\x1b[A", DecodeOptions{});
+  EXPECT_EQ(d.input.kind, TerminalInput::ignored);
+  EXPECT_EQ(d.length, 10u);
+  const std::string too_long = "\x1b]52;c;" + std::string(longest_clipboard_answer, 'A');
+  d = decode_terminal_input(too_long, DecodeOptions{});
+  EXPECT_EQ(d.status, DecodeStatus::complete);
+  EXPECT_EQ(d.input.kind, TerminalInput::clipboard_text);
+  EXPECT_EQ(d.input.value, 1);
+  EXPECT_EQ(d.length, longest_clipboard_answer);
+
+  for (const char* paste : {"\x1b[118;6u", "\x1b[27;6;86~", "\x1b[27;6;118~"}) {
+    d = decode_terminal_input(paste, DecodeOptions{});
+    EXPECT_EQ(d.input.kind, TerminalInput::paste_request) << paste + 1;
+  }
+  d = decode_terminal_input("\x1b[118;5u", DecodeOptions{});  // Ctrl+V is a key
+  EXPECT_EQ(d.input.kind, TerminalInput::key);
+}
+
 }  // namespace
 }  // namespace vellux::platform

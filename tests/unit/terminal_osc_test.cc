@@ -17,8 +17,25 @@ TEST(TerminalOsc, TitleLeavesOutEveryControlCharacter) {
 TEST(TerminalOsc, ClipboardIsBase64) {
   const std::pair<const char*, const char*> cases[] = {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"line\n", "bGluZQo="}};
-  for (auto [text, coded] : cases) EXPECT_EQ(base64(text), coded) << text;
-  EXPECT_EQ(clipboard_sequence("hi\n"), "\x1b]52;c;aGkK\x07");
+  for (auto [text, coded] : cases) {
+    EXPECT_EQ(base64(text), coded) << text;
+    EXPECT_EQ(from_base64(coded), text) << coded;
+  }
+  // Both selections, one command each.
+  EXPECT_EQ(clipboard_sequence("hi\n"), "\x1b]52;c;aGkK\x07\x1b]52;p;aGkK\x07");
+  EXPECT_EQ(clipboard_query('p'), "\x1b]52;p;?\x07");
+}
+
+TEST(TerminalOsc, Base64FromTerminalsWithoutPaddingOrWithLineBreaks) {
+  EXPECT_EQ(from_base64("Zm9vYg"), "foob");
+  EXPECT_EQ(from_base64("Zm9v\r\nYmFy"), "foobar");
+  EXPECT_EQ(from_base64("w6k="), "\xc3\xa9");
+  const std::string all = [] {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    return bytes;
+  }();
+  EXPECT_EQ(from_base64(base64(all)), all);
 }
 
 // What goes to standard error (file names) is made safe byte by byte: the

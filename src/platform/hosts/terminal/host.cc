@@ -9,12 +9,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/codepage.hh"
+#include "platform/desktop.hh"
 #include "platform/hosts.hh"
 #include "platform/hosts/terminal/frame.hh"
 #include "platform/hosts/terminal/host.hh"
@@ -38,6 +40,8 @@ using Clock = std::chrono::steady_clock;
 // How long the bytes after an Esc may take to come before the Esc counts as
 // the Esc key; long enough for a sequence cut in two on a slow connection.
 constexpr auto escape_timeout = std::chrono::milliseconds(50);
+// The same for the rest of a clipboard answer, which may be long.
+constexpr auto clipboard_timeout = std::chrono::milliseconds(1000);
 // The shortest time between two frames: a display's refresh.
 constexpr auto frame_interval = std::chrono::microseconds(16667);
 constexpr auto bell_interval = std::chrono::milliseconds(200);
@@ -185,6 +189,7 @@ class TerminalHost final : public Host {
     if (!linux_console_) send(title_sequence(utf8));
   }
   bool has_clipboard() const override { return !linux_console_; }
+  // Copied text goes to both selections.
   void set_clipboard(const std::string& utf8) override {
     if (!linux_console_) send(clipboard_sequence(utf8));
   }
@@ -250,6 +255,7 @@ class TerminalHost final : public Host {
   }
   // Bytes that came and are not yet decoded, or are waiting to be read.
   bool input_pending() {
+    if (!paste_keys_.empty()) return true;
     if (pending_.size() > pending_at_ && !partial_since_) return true;
     pollfd p{in_fd_, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
@@ -272,10 +278,12 @@ class TerminalHost final : public Host {
     if (held_mouse_change_ && (mouse_read_since_set() || kind == ReadKind::key_wait)) held_mouse_change_ = false;
     if (partial_since_) {
       const auto waited = Clock::now() - *partial_since_;
-      if (waited >= escape_timeout) {
+      const auto timeout = std::string_view(pending_).substr(pending_at_, 5) == "\x1b]52;" ? clipboard_timeout
+                                                                                           : escape_timeout;
+      if (waited >= timeout) {
         decode(true);
       } else {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(escape_timeout - waited).count() + 1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout - waited).count() + 1;
         timeout_ms = std::min(timeout_ms, static_cast<int>(left));
       }
     }
@@ -287,7 +295,8 @@ class TerminalHost final : public Host {
     decode(false);
     if (keys_waiting()) timeout_ms = 0;
     // What is kept undecoded stays small: a long paste is read as it is used.
-    if (pending_.size() - pending_at_ >= sizeof(read_buffer_)) return;
+    // An unfinished sequence (a clipboard answer) is read to its end.
+    if (pending_.size() - pending_at_ >= sizeof(read_buffer_) && !partial_since_) return;
     pollfd p{in_fd_, POLLIN, 0};
     if (::poll(&p, 1, timeout_ms) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t n = ::read(in_fd_, read_buffer_, sizeof read_buffer_);
@@ -304,6 +313,24 @@ class TerminalHost final : public Host {
   }
 
   void decode(bool at_end) {
+    // A clipboard pasted goes to the keyboard buffer one key at a time, as
+    // the terminal's own paste does, before any input that came after it.
+    while (!paste_keys_.empty()) {
+      if (keys_waiting()) return;
+      push_key(paste_keys_.front());
+      paste_keys_.pop_front();
+    }
+    if (dropping_answer_) {
+      // The rest of a clipboard answer too long to take, up to its end.
+      const std::string_view rest = std::string_view(pending_).substr(pending_at_);
+      const size_t end = std::min(rest.find('\a'), rest.find("\x1b\\"));
+      if (end == std::string_view::npos) {
+        pending_at_ = pending_.size();
+        return;
+      }
+      pending_at_ += end + (rest[end] == '\a' ? 1 : 2);
+      dropping_answer_ = false;
+    }
     while (pending_.size() > pending_at_) {
       DecodeOptions options;
       options.backspace = backspace_;
@@ -368,10 +395,37 @@ class TerminalHost final : public Host {
           }
         }
         return true;
+      case TerminalInput::clipboard_text: take_clipboard(in); return true;
+      case TerminalInput::paste_request:
+        ask_clipboard('c');
+        return true;
       case TerminalInput::attributes:
       case TerminalInput::ignored: return true;
     }
     return true;
+  }
+
+  // The middle button's PRIMARY and Ctrl+Shift+V's CLIPBOARD come as answers
+  // to questions, where the terminal allows them (tmux: set-clipboard on;
+  // xterm: allowWindowOps); a terminal that does not answer pastes nothing.
+  void ask_clipboard(char selection) {
+    if (linux_console_) return;
+    send(clipboard_query(selection));
+    ++clipboard_questions_;
+  }
+
+  void take_clipboard(const TerminalInput& in) {
+    if (clipboard_questions_ == 0) return;  // none asked for
+    --clipboard_questions_;
+    if (in.value) {
+      dropping_answer_ = true;
+      bell();
+      return;
+    }
+    int skipped = 0;
+    const std::vector<int> keys = keys_for_pasted_text(from_base64(in.text), skipped);
+    paste_keys_.insert(paste_keys_.end(), keys.begin(), keys.end());
+    if (skipped) bell();  // once for the paste, however many were left out
   }
 
   void use_pixels_if_possible() {
@@ -400,6 +454,7 @@ class TerminalHost final : public Host {
     // it, so that a quick click is never lost and a drag starts where the
     // button went down.
     if (held_mouse_change_) return false;
+    if (button == 1 && !in.release && !(in.button & 32)) ask_clipboard('p');  // the middle button
     // The terminal's cell under the pointer, the picture's cell it shows,
     // and the place within it.
     int column, row, within_x = 4, within_y = 8;
@@ -456,6 +511,9 @@ class TerminalHost final : public Host {
   bool pixels_offered_ = false;
   int held_buttons_ = 0;
   bool held_mouse_change_ = false;
+  std::deque<int> paste_keys_;  // a clipboard answer's keys, not yet in the keyboard buffer
+  int clipboard_questions_ = 0;  // asked and not yet answered
+  bool dropping_answer_ = false;
 };
 
 }  // namespace

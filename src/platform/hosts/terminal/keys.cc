@@ -1,5 +1,6 @@
 #include "platform/hosts/terminal/keys.hh"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -23,6 +24,7 @@ struct Press {
   int mods = 0;
   int code = 0;          // when key is none
   bool suspend = false;  // Ctrl+Z
+  bool paste = false;    // Ctrl+Shift+V
 };
 
 // A decoding, with the key press it found (so that an Esc before it can
@@ -42,6 +44,8 @@ Step pressed(size_t length, const Press& p) {
   TerminalInput in;
   if (p.suspend) {
     in.kind = TerminalInput::suspend;
+  } else if (p.paste) {
+    in.kind = TerminalInput::paste_request;
   } else {
     int code = p.key == Key::none ? (p.mods & (mod_alt | mod_ctrl) ? 0 : p.code) : bios_code(p.key, p.mods);
     if (code) {
@@ -97,6 +101,10 @@ Press char_key(int c, int mods) {
   p.mods = mods;
   if (c == 'z' && mods == mod_ctrl) {
     p.suspend = true;
+    return p;
+  }
+  if ((c == 'v' || c == 'V') && mods == (mod_ctrl | mod_shift)) {
+    p.paste = true;
     return p;
   }
   // The kitty protocol's own numbers for the keypad.
@@ -449,8 +457,33 @@ Step plain(std::string_view b, const DecodeOptions& options) {
 // Not one while no end has come in the first bytes: then it is Alt+].
 constexpr size_t longest_osc = 64;
 
+// A clipboard answer, "52;SELECTION;BASE64", of any length up to
+// longest_clipboard_answer; only its end is looked for.
+Step clipboard_answer(std::string_view b, const DecodeOptions& options) {
+  const size_t end = std::min({b.find('\a', 5), b.find('\x1b', 5), b.size(), longest_clipboard_answer});
+  TerminalInput in;
+  in.kind = TerminalInput::clipboard_text;
+  if (end == longest_clipboard_answer) {
+    in.value = 1;  // too long: the rest is dropped by the caller
+    return done(end, in);
+  }
+  size_t length;
+  if (end == b.size() || (b[end] == '\x1b' && end + 1 == b.size()))
+    return options.at_end ? ignored(b.size()) : partial();
+  if (b[end] == '\a') length = end + 1;
+  else if (b[end + 1] == '\\') length = end + 2;
+  else return ignored(end);  // cut short by another sequence: dropped
+  const std::string_view body = b.substr(5, end - 5);
+  const size_t semicolon = body.find(';');
+  if (semicolon == std::string_view::npos) return ignored(length);
+  in.code = semicolon == 1 ? static_cast<unsigned char>(body[0]) : 0;
+  in.text = body.substr(semicolon + 1);
+  return done(length, in);
+}
+
 Step osc(std::string_view b, const DecodeOptions& options, bool& not_osc) {
   not_osc = false;
+  if (b.substr(2, 3) == "52;") return clipboard_answer(b, options);
   size_t end = 2, length = 0;
   for (; end < b.size() && end < longest_osc; ++end) {
     if (b[end] == '\a') {

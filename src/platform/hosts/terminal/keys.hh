@@ -8,6 +8,7 @@
 //   "\x1b[127;5u"      Ctrl+Backspace (kitty keyboard protocol)
 //   "\x1bx"            Alt+X (Alt as an Esc prefix)
 //   "\x1b[<0;12;3M"    left button pressed at column 12, row 3 (SGR mouse)
+//   "\x1b]52;p;aGk=\a" the PRIMARY selection holds "hi" (an answer to a query)
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,9 @@ struct TerminalInput {
     cell_pixels,   // the size of a cell: `x` wide, `y` high, in pixels
     attributes,    // the primary device attributes: the last answer to our queries
     palette_colour,  // an OSC 4 answer: palette entry `code` is `value` (0xRRGGBB)
+    clipboard_text,  // an OSC 52 answer: `text` in base64 from selection `code` ('c', 'p'; 0 unsaid);
+                     // `value` 1 when too long to take (the rest up to its end is to be dropped)
+    paste_request,   // Ctrl+Shift+V, where the terminal tells it from Ctrl+V: paste the CLIPBOARD
     ignored,       // a complete sequence that means nothing here
   };
   Kind kind = ignored;
@@ -36,6 +40,7 @@ struct TerminalInput {
   int button = 0;
   int x = 0, y = 0;
   bool release = false;
+  std::string_view text;  // within the decoded bytes
 };
 
 enum class DecodeStatus { complete, partial, no_match };
@@ -56,6 +61,9 @@ struct DecodeOptions {
 };
 
 Decoded decode_terminal_input(std::string_view bytes, const DecodeOptions& options);
+
+// The longest clipboard answer taken, in base64.
+constexpr size_t longest_clipboard_answer = size_t{4} << 20;
 
 // The mouse button byte's modifier bits as the keyboard's shift flags.
 int mouse_shift_flags(int button);
