@@ -41,6 +41,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # to find: named here, at the versions it would give.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libsdl2-2.0-0 (>= 2.0.12), libx11-6, libcairo2 (>= 1.15.8), libfreetype6 (>= 2.2.1)")
+# gdbus sends the desktop notification of a finished print job.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglib2.0-bin")
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

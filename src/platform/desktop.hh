@@ -20,6 +20,14 @@ void set_clipboard_text(const std::string& text);
 // left out and counted in `skipped`.
 std::vector<int> keys_for_pasted_text(const std::string& utf8, int& skipped);
 
+// A print job's PDF, said where the VGA picture stays as it is: before the
+// title for a few seconds ("Printed to PATH - VELLUX v4.0"), and by a
+// desktop notification where the session has a notification service.
+void announce_printed(const std::string& pdf_path);
+// Puts the title back once the announcement's seconds are over; called at
+// every read of the keyboard and the mouse.
+void expire_announcement();
+
 // Forgets the title last sent (a fresh start sends it again).
 void reset_desktop();
 

@@ -53,6 +53,9 @@ class Host {
   virtual void set_title(const std::string& /*utf8*/) {}
   virtual bool has_clipboard() const { return false; }
   virtual void set_clipboard(const std::string& /*utf8*/) {}
+  // Whether the program runs on the user's desktop, which may show it
+  // notifications (not so for scripted runs).
+  virtual bool on_desktop() const { return false; }
   // The program ends or hands the terminal to another program: restore it.
   virtual void shutdown() {}
   // Another program has had the terminal; take it back.

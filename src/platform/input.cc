@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/desktop.hh"
 #include "platform/host.hh"
 #include "platform/input_feed.hh"
 #include "platform/keys.hh"
@@ -23,6 +24,7 @@ int wheel = 0;  // notches not yet taken, negative up
 
 int read_key_nowait() {
   check_termination();
+  expire_announcement();
   host().before_read(ReadKind::key);
   if (keys.empty()) return 0;
   int code = keys.front();
@@ -33,6 +35,7 @@ int read_key_nowait() {
 int read_key() {
   while (keys.empty()) {
     check_termination();
+    expire_announcement();
     host().before_read(ReadKind::key_wait);
   }
   int code = keys.front();
@@ -42,6 +45,7 @@ int read_key() {
 
 MouseReading read_mouse() {
   check_termination();
+  expire_announcement();
   host().before_read(ReadKind::mouse);
   mouse_seen = true;
   MouseReading r = mouse;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/desktop.hh"
 #include "platform/log.hh"
 #include "platform/printers/target.hh"
 
@@ -54,7 +55,9 @@ bool printer_end_job(std::string& error) {
   if (!job.target) return false;
   const bool ok = job.target->finish(error);
   if (!ok) job.target->abandon();
+  const std::string pdf = ok ? job.target->pdf_file() : "";
   log_job(ok ? "" : error);
+  if (!pdf.empty()) announce_printed(pdf);
   return ok;
 }
 

@@ -25,6 +25,8 @@ class PrinterTarget {
   virtual void abandon() = 0;
   // The target as the log names it ("/dev/usb/lp0", "|lp -o raw", "pdf:/tmp/a.pdf").
   virtual std::string name() const = 0;
+  // The PDF file a finished job was written to; empty for the other targets.
+  virtual std::string pdf_file() const { return ""; }
 };
 
 // The VELLUX_PRINTER setting taken apart.

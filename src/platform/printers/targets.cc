@@ -39,6 +39,7 @@ class VirtualTarget : public PrinterTarget {
   bool finish(std::string& error) override { return printer_.finish_job(error); }
   void abandon() override { printer_.abandon_job(); }
   std::string name() const override { return prefix_ + printer_.target(); }
+  std::string pdf_file() const override { return prefix_ == "pdf:" ? printer_.target() : ""; }
 
  private:
   VirtualPrinter printer_;

@@ -45,6 +45,7 @@ class SdlHost final : public Host {
   void set_title(const std::string& utf8) override;
   bool has_clipboard() const override { return true; }
   void set_clipboard(const std::string& utf8) override;
+  bool on_desktop() const override { return true; }
   void shutdown() override;
   void resume() override;
   void run_child(const ChildProgram& program) override;

@@ -193,6 +193,7 @@ class TerminalHost final : public Host {
   void set_clipboard(const std::string& utf8) override {
     if (!linux_console_) send(clipboard_sequence(utf8));
   }
+  bool on_desktop() const override { return true; }
 
   void resume() override {
     tty_enter(modes_);
