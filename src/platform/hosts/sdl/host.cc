@@ -98,7 +98,7 @@ bool SdlHost::open(std::string& error) {
 // frame and all. Once, within a second of the start.
 void SdlHost::fit_frame() {
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_TICKS_PASSED(SDL_GetTicks(), frame_wait_.until) ||
+  if (SDL_TICKS_PASSED(SDL_GetTicks(), frame_wait_.until) || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) ||
       SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
     frame_wait_.pending = false;
     return;
