@@ -57,7 +57,7 @@ start_editor VELLUX_DISPLAY=terminal SHELL=/bin/bash
 type_text "in the shell"
 wait_for "in the shell"
 press M-d
-wait_for "Type EXIT"
+wait_for "Type exit"
 sleep 0.5
 kill -TERM "$(editor_pid)"
 expect_end 143
