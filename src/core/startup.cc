@@ -289,6 +289,7 @@ int run_editor(int argc, char** argv) {
   read_menu();
   install_menu();
   show_about_box();
+  tell_of_cut_saves();
   open_command_line_file();
   // The undo copy starts from the first line of the text, as after a command.
   undo_line = text_lines.get(cur_line);

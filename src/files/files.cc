@@ -50,6 +50,7 @@ void reset_file_globals() {
   resume_offset = 0;
   last_loaded_name.clear();
   last_loaded_dir.clear();
+  reset_file_identity();
   progress_text.clear();
   progress_percent = 0;
   load_under_way = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.hh"
 #include "text/document.hh"
 
 namespace vellux {
@@ -53,6 +54,19 @@ std::string filter_printables(std::string_view chunk);
 void wrap_long_line();
 // LETTER.TXT -> LETTER.bak, README -> README.bak.
 std::string backup_name(const std::string& name);
+
+// The file the text came from or went to (identity.cc). A load notes the
+// file (`whole`: all of it is in memory; `replaces_text`: a Clear load, not
+// a merge); a save notes what it wrote.
+void note_file_read(const std::string& path, bool whole, bool replaces_text);
+void note_file_written(const std::string& path, bool whole_text);
+// Before a save writes over `path`: asks when the file is only partly in
+// memory (Replace, Backup) or another program changed it since; false when
+// the user aborts.
+bool confirm_writing_over(const std::string& path, platform::OutputMode mode);
+void reset_file_identity();
+// At start: where the old text of a file is kept whose save a kill cut.
+void tell_of_cut_saves();
 
 // Called with every percentage the progress window draws.
 void set_progress_listener(void (*listener)(int32_t percent));

@@ -562,6 +562,10 @@ void read_or_merge() {
   set_pointer(busy, false);
 
   if (end.started) end_text(end, load, merging, first_new_line, shown_name);
+  if (end.started) {
+    note_file_read(last_loaded_dir + last_loaded_name, start == 0 && end.complete, !merging);
+    platform::remove_stale_temporaries(last_loaded_dir);
+  }
   if (merging) {
     file_name = saved_name;
     file_dir = saved_dir;

@@ -54,6 +54,9 @@ SaveOutcome save_lines(int32_t first, int32_t last, const std::string& kind) {
     }
   }
 
+  // The user may rather keep the file: the text stays and editing goes on.
+  if (!confirm_writing_over(path, mode)) return SaveOutcome::failed;
+
   const bool appending = mode == platform::OutputMode::append;
   platform::set_pointer_shape(platform::pointer_busy);
   progress_text = (appending ? " Appending ...|" : " Saving ...|") + file_name;
@@ -111,6 +114,7 @@ SaveOutcome save_lines(int32_t first, int32_t last, const std::string& kind) {
     failure_alert(error);
     return SaveOutcome::failed;
   }
+  note_file_written(path, first == 1 && last == lines_used && kind == "File");
   return SaveOutcome::written;
 }
 

@@ -173,6 +173,38 @@ bool same_file(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+FileStamp file_stamp(const std::string& path) {
+  FileStamp stamp;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.change_seconds = st.st_ctim.tv_sec;
+  stamp.change_nanoseconds = st.st_ctim.tv_nsec;
+  return stamp;
+}
+
+std::string state_directory() {
+  std::string dir;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') {
+    dir = state;
+  } else {
+    const std::string home = home_directory();
+    if (home.empty()) return {};
+    dir = home + ".local/state";
+  }
+  if (dir.back() != '/') dir += '/';
+  dir += "vellux/";
+  // Each missing level made in turn; only the program's own is private.
+  for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1)) {
+    const std::string level = dir.substr(0, slash);
+    if (::mkdir(level.c_str(), slash + 1 == dir.size() ? 0700 : 0755) != 0 && errno != EEXIST) return {};
+  }
+  return is_directory(dir) ? dir : std::string();
+}
+
 std::string home_directory() {
   std::string home;
   if (const char* h = std::getenv("HOME"); h && *h) {

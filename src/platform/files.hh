@@ -53,9 +53,15 @@ void close_input(InputFile& file);
 // A file being written. The bytes go to a temporary file beside the target
 // (without a name where the file system allows), which takes the target's
 // place only when every byte was written and flushed; Append first copies the
-// old bytes into it. The target keeps its permission bits, and a kill at any
-// moment leaves the old file or the new one and no temporary file (one left
-// by a kill just before the rename goes at the next save into the directory).
+// old bytes into it. The new file keeps the old one's owner, ACLs, extended
+// attributes and permission bits (set last, set-id bits too). Where a rename
+// would change the file's identity (another hard link, a directory the user
+// cannot write), the bytes are written over the file itself, after a
+// complete, flushed copy of it in the state directory (a cut save leaves
+// that copy, found at the next start by take_cut_saves). A link to nothing
+// is written through: its destination is created. A kill at any moment
+// leaves the old file or the new one and no temporary file (one left by a
+// kill goes at the next save into the directory or read from it).
 enum class OutputMode { replace, append };
 struct OutputFile {
   bool active = false;  // opened and neither committed nor abandoned
@@ -66,6 +72,14 @@ struct OutputFile {
   std::string temporary;  // its name, when it has one
   std::string buffer;     // bytes not yet handed to the system
   size_t unflushed = 0;   // bytes handed over since the disk was last set to work
+  unsigned mode_bits = 0; // the permission bits the written file ends with
+  // Written over the target itself: the copy of its old bytes, and the note
+  // beside the copy that names the target.
+  bool in_place = false;
+  bool overwritten = false;  // bytes have gone into the target
+  int copy_fd = -1;
+  std::string copy, copy_note;
+  long long old_size = 0;
 };
 bool open_output(const std::string& path, OutputMode mode, OutputFile& file, FileError& error);
 bool write_output(OutputFile& file, const char* bytes, size_t n, FileError& error);
@@ -88,6 +102,35 @@ bool commit_output_new(OutputFile& file, const std::vector<std::string>& others,
 void abandon_output(OutputFile& file);
 // Gives up whatever file is being written (for an end from outside).
 void abandon_open_output();
+
+// What tells a file from its later versions: its device and inode, length
+// and time of change. `exists` false when nothing of the name can be found.
+struct FileStamp {
+  bool exists = false;
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, change_seconds = 0, change_nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp file_stamp(const std::string& path);
+
+// Temporary files of this program that a killed run left in `dir` (those
+// no running writer holds) are removed.
+void remove_stale_temporaries(const std::string& dir);
+
+// A save written over its file that was cut (the program killed): the file
+// it was for, and where the complete copy of the old file now is.
+struct CutSave {
+  std::string target;
+  std::string copy;
+};
+// The cut saves found in the state directory, each told once: its copy is
+// given a name of its own and kept for the user.
+std::vector<CutSave> take_cut_saves();
+
+// The directory of the program's state, $XDG_STATE_HOME/vellux/ (else
+// ~/.local/state/vellux/), made when missing; ends with "/", or "" when it
+// cannot be made.
+std::string state_directory();
 
 // True when both names lead to the same file.
 bool same_file(const std::string& a, const std::string& b);

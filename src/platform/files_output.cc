@@ -1,18 +1,21 @@
 // Writing files so that no text is lost and nothing is left behind: the
 // bytes go to a file without a name in the target's directory, which takes
 // the target's place only once complete. An append writes the old bytes and
-// the new ones the same way.
+// the new ones the same way. Where the rename would change the file's
+// identity, the bytes go over the file itself after a complete copy of it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -45,13 +48,22 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A link is written through: its destination is the file that changes.
+// A link is written through: its destination is the file that changes. A
+// link to nothing keeps pointing where it did, and its destination is made.
 std::string resolve_target(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved)) return resolved;
-  return path;
+  std::string at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    char resolved[PATH_MAX];
+    if (realpath(at.c_str(), resolved)) return resolved;
+    char destination[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), destination, sizeof destination);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof destination)) return at;
+    const std::string to(destination, static_cast<size_t>(n));
+    at = to[0] == '/' ? to : directory_of(at) + "/" + to;
+  }
+  return at;
 }
 
 mode_t creation_mode() {
@@ -89,6 +101,7 @@ void count_handed_over(OutputFile& file, size_t n) {
 
 bool flush_buffer(OutputFile& file, FileError& error) {
   int system_error = 0;
+  if (file.in_place && !file.buffer.empty()) file.overwritten = true;
   if (!write_all(file.fd, file.buffer.data(), file.buffer.size(), system_error)) {
     error = file_error(system_error, file.target);
     return false;
@@ -131,7 +144,7 @@ bool is_temporary_name(std::string_view name) {
 
 // Temporary files of this program that a killed run left in `dir`. A file
 // being written is locked by its writer, so only a file nobody holds goes.
-void remove_stale_temporaries(const std::string& dir) {
+void sweep_temporaries(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   while (const dirent* e = readdir(d)) {
@@ -217,16 +230,30 @@ bool copy_old_bytes(int from, int to, int& system_error) {
   }
 }
 
+void close_file(OutputFile& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+}
+
 // Gives the old target the backup name, keeping it under its own name too
-// until the new file takes that place. False with the system error.
+// until the new file takes that place. The link is made under a temporary
+// name and renamed over the older backup, so that one of the two backups is
+// there at every moment. False with the system error.
 bool make_backup(const std::string& target, const std::string& backup, bool& moved, int& system_error) {
   moved = false;
-  if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
-    system_error = errno;
-    return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temporary_name(backup, false);
+    if (::link(target.c_str(), name.c_str()) == 0) {
+      if (::rename(name.c_str(), backup.c_str()) == 0) return true;
+      system_error = errno;
+      ::unlink(name.c_str());
+      return false;
+    }
+    if (errno == ENOENT) return true;  // the old file has gone meanwhile: nothing to keep
+    if (errno != EEXIST) break;
   }
-  if (::link(target.c_str(), backup.c_str()) == 0) return true;
-  if (errno == ENOENT) return true;  // the old file has gone meanwhile: nothing to keep
+  // A file system without hard links: the old file moves to the backup name
+  // (over the older one) and the new one takes its place right after.
   if (::rename(target.c_str(), backup.c_str()) != 0) {
     system_error = errno;
     return false;
@@ -235,9 +262,171 @@ bool make_backup(const std::string& target, const std::string& backup, bool& mov
   return true;
 }
 
-void close_file(OutputFile& file) {
-  if (file.fd >= 0) ::close(file.fd);
-  file.fd = -1;
+// A backup made as a copy of the old bytes (the old file itself is written
+// over): the copy is written under a temporary name, flushed, and renamed
+// over the older backup.
+bool copy_to_backup(int from, const std::string& backup, unsigned mode_bits, int& system_error) {
+  std::string name = temporary_name(backup, true);
+  const int to = mkostemp(name.data(), O_CLOEXEC);
+  if (to < 0) {
+    system_error = errno;
+    return false;
+  }
+  bool ok = lseek(from, 0, SEEK_SET) == 0 && copy_old_bytes(from, to, system_error);
+  if (ok && (fchmod(to, mode_bits & 0777) != 0 || fsync(to) != 0)) {
+    system_error = errno;
+    ok = false;
+  }
+  ::close(to);
+  if (ok && ::rename(name.c_str(), backup.c_str()) != 0) {
+    system_error = errno;
+    ok = false;
+  }
+  if (!ok) ::unlink(name.c_str());
+  return ok;
+}
+
+// The ACL entries and the other extended attributes of the old file, given
+// to the new one. An attribute the file system or the user may not set is
+// left out.
+void copy_extended_attributes(const std::string& from, int to) {
+  ssize_t size = listxattr(from.c_str(), nullptr, 0);
+  if (size <= 0) return;
+  std::string names(static_cast<size_t>(size), '\0');
+  size = listxattr(from.c_str(), names.data(), names.size());
+  std::string value;
+  for (size_t at = 0; size > 0 && at < static_cast<size_t>(size); at += std::strlen(names.c_str() + at) + 1) {
+    const char* name = names.c_str() + at;
+    const ssize_t n = getxattr(from.c_str(), name, nullptr, 0);
+    if (n < 0) continue;
+    value.resize(static_cast<size_t>(n));
+    const ssize_t got = getxattr(from.c_str(), name, value.data(), value.size());
+    if (got >= 0) fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0);
+  }
+}
+
+// A rename keeps the file's identity unless another name leads to the same
+// file, or the user may write the file but not its directory.
+bool rename_keeps_identity(const std::string& target, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return true;
+  return st.st_nlink <= 1 && access(directory_of(target).c_str(), W_OK) == 0;
+}
+
+constexpr std::string_view copy_prefix = "copy-";      // copy-XXXXXX: the old bytes
+constexpr std::string_view note_suffix = ".target";    // copy-XXXXXX.target: whose
+
+// Before a file is written over: a complete, flushed copy of its bytes in
+// the state directory, then beside it the note naming the file. The copy
+// stays locked while the save runs, so that no other run takes it for a
+// cut save.
+bool make_safety_copy(OutputFile& file, int old, int& system_error) {
+  const std::string dir = state_directory();
+  if (dir.empty()) {
+    system_error = errno ? errno : ENOENT;
+    return false;
+  }
+  std::string name = dir + std::string(copy_prefix) + "XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    system_error = errno;
+    return false;
+  }
+  flock(fd, LOCK_EX | LOCK_NB);
+  file.copy_fd = fd;
+  file.copy = name;
+  if (!copy_old_bytes(old, fd, system_error) || fsync(fd) != 0) {
+    if (!system_error) system_error = errno;
+    return false;
+  }
+  const std::string note = name + std::string(note_suffix);
+  const int nfd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (nfd < 0) {
+    system_error = errno;
+    return false;
+  }
+  file.copy_note = note;
+  const std::string line = file.target + "\n";
+  const bool written = write_all(nfd, line.data(), line.size(), system_error) && fsync(nfd) == 0;
+  if (!written && !system_error) system_error = errno;
+  ::close(nfd);
+  if (written) sync_directory(directory_of(name));
+  return written;
+}
+
+// The copy and its note go once the file is whole again, old or new.
+void remove_safety_copy(OutputFile& file) {
+  if (!file.copy_note.empty()) ::unlink(file.copy_note.c_str());
+  if (!file.copy.empty()) ::unlink(file.copy.c_str());
+  if (file.copy_fd >= 0) ::close(file.copy_fd);
+  file.copy_fd = -1;
+  file.copy.clear();
+  file.copy_note.clear();
+}
+
+// Opens the target to be written over, after its copy. Append goes on after
+// the old bytes.
+bool open_in_place(OutputFile& file, FileError& error) {
+  int system_error = 0;
+  const int old = ::open(file.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (old < 0) {
+    error = file_error(errno, file.target);
+    return false;
+  }
+  const bool copied = make_safety_copy(file, old, system_error);
+  ::close(old);
+  if (!copied) {
+    error = file_error(system_error, file.copy.empty() ? file.target : file.copy);
+    remove_safety_copy(file);
+    return false;
+  }
+  file.fd = ::open(file.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (file.fd < 0 || (file.mode == OutputMode::append && lseek(file.fd, 0, SEEK_END) < 0)) {
+    error = file_error(errno, file.target);
+    close_file(file);
+    remove_safety_copy(file);
+    return false;
+  }
+  return true;
+}
+
+// The old bytes put back into a file written over in part, from its copy.
+// False leaves the copy (and its note) for the next start to tell of.
+bool restore_in_place(OutputFile& file) {
+  int system_error = 0;
+  bool ok = true;
+  if (file.mode == OutputMode::replace) {
+    ok = lseek(file.copy_fd, 0, SEEK_SET) == 0 && lseek(file.fd, 0, SEEK_SET) == 0 &&
+         copy_old_bytes(file.copy_fd, file.fd, system_error);
+  }
+  ok = ok && ftruncate(file.fd, file.old_size) == 0;
+  fchmod(file.fd, file.mode_bits);
+  return ok && fsync(file.fd) == 0;
+}
+
+// Ends a save over the file itself: the length cut to the new bytes, the
+// mode set again (writing clears set-id bits), everything flushed, the
+// backup made from the copy, and the copy removed.
+bool commit_in_place(OutputFile& file, const std::string& backup, FileError& error) {
+  int system_error = 0;
+  const off_t end = lseek(file.fd, 0, SEEK_CUR);
+  if (end < 0 || ftruncate(file.fd, end) != 0 || fchmod(file.fd, file.mode_bits) != 0 || fsync(file.fd) != 0) {
+    error = file_error(errno, file.target);
+    return false;
+  }
+  if (!backup.empty() && !copy_to_backup(file.copy_fd, backup, file.mode_bits, system_error)) {
+    // The new text is in place; the old one stays in the copy, told of at
+    // the next start.
+    error = file_error(system_error, backup);
+    close_file(file);
+    if (file.copy_fd >= 0) ::close(file.copy_fd);
+    file.copy_fd = -1;
+    file.active = false;
+    return false;
+  }
+  close_file(file);
+  remove_safety_copy(file);
+  file.active = false;
+  return true;
 }
 
 }  // namespace
@@ -263,7 +452,17 @@ bool open_output(const std::string& path, OutputMode mode, OutputFile& file, Fil
     error = not_a_file_error(st.st_mode);
     return false;
   }
-  remove_stale_temporaries(directory_of(file.target));
+  sweep_temporaries(directory_of(file.target));
+  file.mode_bits = exists ? st.st_mode & 07777 : creation_mode();
+  if (exists && !rename_keeps_identity(file.target, st)) {
+    file.in_place = true;
+    file.old_size = st.st_size;
+    if (!open_in_place(file, error)) return false;
+    file.active = true;
+    open_file = &file;
+    file.buffer.reserve(flush_size + 256);
+    return true;
+  }
   int system_error = 0;
   int fd = create_temporary(file, system_error);
   if (fd < 0) {
@@ -274,13 +473,12 @@ bool open_output(const std::string& path, OutputMode mode, OutputFile& file, Fil
   // Marks the file as being written, for the stale-file sweep of other runs.
   flock(fd, LOCK_EX | LOCK_NB);
   if (exists) {
-    // The owner first (it may clear the set-id bits), then the bits. A
-    // file of another owner that cannot be given back becomes the writer's.
+    // The owner first (a file of another owner that cannot be given back
+    // becomes the writer's), the attributes, and the bits when all is
+    // written, since writing clears the set-id bits.
     if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) {
     }
-    fchmod(fd, st.st_mode & 07777);
-  } else {
-    fchmod(fd, creation_mode());
+    copy_extended_attributes(file.target, fd);
   }
   file.active = true;
   open_file = &file;
@@ -307,6 +505,7 @@ bool write_output(OutputFile& file, const char* bytes, size_t n, FileError& erro
 
 bool write_output_pieces(OutputFile& file, std::span<const std::string_view> pieces, FileError& error) {
   if (!flush_buffer(file, error)) return false;
+  if (file.in_place && !pieces.empty()) file.overwritten = true;
   constexpr size_t batch = IOV_MAX;
   iovec vectors[batch];
   size_t next = 0;  // the first piece not yet handed over
@@ -353,7 +552,19 @@ bool write_output_pieces(OutputFile& file, std::span<const std::string_view> pie
 bool commit_output(OutputFile& file, const std::string& backup, FileError& error) {
   int system_error = 0;
   bool ok = flush_buffer(file, error);
-  if (ok && fdatasync(file.fd) != 0 && errno != EINVAL) {
+  if (ok && file.in_place) {
+    ok = commit_in_place(file, backup, error);
+    if (!ok && file.active) abandon_output(file);
+    if (open_file == &file) open_file = nullptr;
+    return ok;
+  }
+  // The mode last, once every byte is written; then the file and its
+  // attributes flushed.
+  if (ok && fchmod(file.fd, file.mode_bits) != 0) {
+    error = file_error(errno, file.target);
+    ok = false;
+  }
+  if (ok && fsync(file.fd) != 0 && errno != EINVAL) {
     error = file_error(errno, file.target);
     ok = false;
   }
@@ -452,6 +663,18 @@ bool commit_output_new(OutputFile& file, const std::vector<std::string>& others,
 void abandon_output(OutputFile& file) {
   if (!file.active) return;
   file.active = false;
+  if (file.in_place) {
+    if (!file.overwritten || restore_in_place(file)) {
+      remove_safety_copy(file);
+    } else if (file.copy_fd >= 0) {
+      ::close(file.copy_fd);  // kept, with its note, for the next start
+      file.copy_fd = -1;
+    }
+    close_file(file);
+    file.buffer.clear();
+    if (open_file == &file) open_file = nullptr;
+    return;
+  }
   close_file(file);  // a file without a name goes with it
   if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
   file.temporary.clear();
@@ -461,6 +684,71 @@ void abandon_output(OutputFile& file) {
 
 void abandon_open_output() {
   if (open_file) abandon_output(*open_file);
+}
+
+void remove_stale_temporaries(const std::string& dir) { sweep_temporaries(dir.empty() ? "." : dir); }
+
+std::vector<CutSave> take_cut_saves() {
+  std::vector<CutSave> found;
+  const std::string dir = state_directory();
+  DIR* d = dir.empty() ? nullptr : opendir(dir.c_str());
+  if (!d) return found;
+  std::vector<std::string> notes;
+  while (const dirent* e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.starts_with(copy_prefix) && name.ends_with(note_suffix)) notes.emplace_back(name);
+  }
+  closedir(d);
+  for (const std::string& note : notes) {
+    const std::string copy = dir + note.substr(0, note.size() - note_suffix.size());
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);  // a save that is running now
+      continue;
+    }
+    std::string target;
+    const bool complete = read_file_start(dir + note, PATH_MAX + 1, target) && target.size() > 1 && target.back() == '\n';
+    if (fd >= 0 && complete) {
+      target.pop_back();
+      // The copy keeps the file's name, so that the user knows it.
+      std::string base = base_name(target).substr(0, 200);
+      std::string kept = dir + base + ".before-save-XXXXXX";
+      const int kfd = mkostemp(kept.data(), O_CLOEXEC);
+      if (kfd >= 0) {
+        ::close(kfd);
+        if (::rename(copy.c_str(), kept.c_str()) == 0) {
+          found.push_back({target, kept});
+        } else {
+          ::unlink(kept.c_str());
+          found.push_back({target, copy});
+        }
+      } else {
+        found.push_back({target, copy});
+      }
+    } else if (fd >= 0) {
+      ::unlink(copy.c_str());  // the note was never finished: the file was not touched
+    }
+    ::unlink((dir + note).c_str());
+    if (fd >= 0) ::close(fd);
+  }
+  // A copy without a note: the save never began to write over its file.
+  if ((d = opendir(dir.c_str()))) {
+    std::vector<std::string> lone;
+    while (const dirent* e = readdir(d)) {
+      const std::string_view name = e->d_name;
+      if (name.starts_with(copy_prefix) && name.size() == copy_prefix.size() + 6) lone.emplace_back(name);
+    }
+    closedir(d);
+    for (const std::string& name : lone) {
+      const std::string path = dir + name;
+      if (path_exists(path + std::string(note_suffix))) continue;
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+      ::close(fd);
+    }
+  }
+  return found;
 }
 
 }  // namespace vellux::platform

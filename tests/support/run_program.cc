@@ -1,6 +1,7 @@
 #include "support/run_program.hh"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,6 +32,7 @@ std::string scratch_dir() {
     if (c == '/') c = '_';
   fs::path dir = fs::path(VELLUX_TEST_TMP) / "scenario" / name;
   fs::remove_all(dir);
+  fs::remove_all(dir.string() + ".state");  // the program's state of an earlier run
   fs::create_directories(dir);
   return dir.string() + "/";
 }
@@ -72,7 +74,14 @@ Result run_vellux(const Launch& run, const std::string& dir) {
     setenv("VELLUX_SCRIPT", (dir + "script.txt").c_str(), 1);
     setenv("VELLUX_LOG", log_path.c_str(), 1);
     if (!run.env.count("VELLUX_MEMORY")) setenv("VELLUX_MEMORY", "400000", 1);
+    // The program's state (recovery files) beside the scratch directory,
+    // never in the user's own.
+    if (!run.env.count("XDG_STATE_HOME"))
+      setenv("XDG_STATE_HOME", (dir.substr(0, dir.find_last_not_of('/') + 1) + ".state").c_str(), 1);
     for (const auto& [k, v] : run.env) setenv(k.c_str(), v.c_str(), 1);
+    if (run.user >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(run.user)) != 0 ||
+                          setuid(static_cast<uid_t>(run.user)) != 0))
+      _exit(125);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(VELLUX_BINARY));
     for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));

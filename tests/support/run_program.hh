@@ -16,6 +16,7 @@ struct Launch {
   std::map<std::string, std::string> env;   // extra environment (VELLUX_MEMORY, ...)
   std::string display = "headless";         // VELLUX_DISPLAY
   int timeout_seconds = 60;
+  int user = -1;  // a user and group id to run as (from root), -1: the tests' own
 };
 
 struct Result {
