@@ -231,6 +231,7 @@ void open_command_line_file() {
 }
 
 [[noreturn]] void exit_path() {
+  end_recovery_file();
   if (palette_saved) restore_palette();
   platform::select_video_mode(platform::mode_text);
   platform::exit_program(0);
@@ -290,14 +291,23 @@ int run_editor(int argc, char** argv) {
   install_menu();
   show_about_box();
   tell_of_cut_saves();
-  open_command_line_file();
+  start_recovery_file();
+  // A copy of the text kept by a run that was killed is offered first.
+  if (offer_recovery(cmdline_length != 0 ? file_name : std::string())) {
+    cmdline_length = 0;
+  } else {
+    open_command_line_file();
+  }
   // The undo copy starts from the first line of the text, as after a command.
   undo_line = text_lines.get(cur_line);
   // The window, with no block marked.
   unmark_block();
   redraw_window();
   // The event loop.
-  while (!quit_flag) platform::poll_event();
+  while (!quit_flag) {
+    platform::poll_event();
+    keep_recovery_file();
+  }
   exit_path();
 }
 

@@ -68,6 +68,18 @@ void reset_file_identity();
 // At start: where the old text of a file is kept whose save a kill cut.
 void tell_of_cut_saves();
 
+// The recovery file (journal.cc). start_ begins keeping it for this run;
+// keep_ (after every event) hands a copy of a changed text to the
+// background writer when one is due; text_matches_its_file (a load, a save
+// of the whole text) and end_ (a normal end) remove it. offer_recovery asks,
+// at start, whether to use a copy kept for `file` ("" for no file) by a run
+// that ended without removing it; true when the text came from it.
+void start_recovery_file();
+void keep_recovery_file();
+void text_matches_its_file();
+void end_recovery_file();
+bool offer_recovery(const std::string& file);
+
 // Called with every percentage the progress window draws.
 void set_progress_listener(void (*listener)(int32_t percent));
 

@@ -35,6 +35,7 @@ bool is_partial_file(const std::string& path, const platform::FileStamp& now) {
 void note_file_read(const std::string& path, bool whole, bool replaces_text) {
   const platform::FileStamp stamp = platform::file_stamp(path);
   if (replaces_text) {
+    text_matches_its_file();
     known_path = absolute(path);
     known_stamp = stamp;
     partial_path.clear();
@@ -48,7 +49,9 @@ void note_file_read(const std::string& path, bool whole, bool replaces_text) {
 void note_file_written(const std::string& path, bool whole_text) {
   known_path = absolute(path);
   known_stamp = platform::file_stamp(path);
-  if (whole_text && is_partial_file(path, known_stamp)) partial_path.clear();
+  if (!whole_text) return;
+  text_matches_its_file();
+  if (is_partial_file(path, known_stamp)) partial_path.clear();
 }
 
 bool confirm_writing_over(const std::string& path, platform::OutputMode mode) {

@@ -117,6 +117,9 @@ FileStamp file_stamp(const std::string& path);
 // no running writer holds) are removed.
 void remove_stale_temporaries(const std::string& dir);
 
+// Removes a file of this user that no running program holds locked.
+void remove_unheld_file(const std::string& path);
+
 // A save written over its file that was cut (the program killed): the file
 // it was for, and where the complete copy of the old file now is.
 struct CutSave {

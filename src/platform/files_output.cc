@@ -686,6 +686,15 @@ void abandon_open_output() {
   if (open_file) abandon_output(*open_file);
 }
 
+void remove_unheld_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+    ::unlink(path.c_str());
+  ::close(fd);
+}
+
 void remove_stale_temporaries(const std::string& dir) { sweep_temporaries(dir.empty() ? "." : dir); }
 
 std::vector<CutSave> take_cut_saves() {

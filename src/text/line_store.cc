@@ -19,6 +19,7 @@ constexpr size_t min_growth = 1024;  // records added at least when the gap is u
 LineStore::~LineStore() { platform::free_array(refs_, capacity_ * sizeof(LineRef)); }
 
 void LineStore::reset(int last_index) {
+  ++changes_;
   last_index_ = std::max(last_index, 0);
   arena_.clear();
   platform::free_array(refs_, capacity_ * sizeof(LineRef));
@@ -100,6 +101,7 @@ void LineStore::remove_range(int index, int count) {
 }
 
 void LineStore::permute(int first, std::span<const uint32_t> from) {
+  ++changes_;
   const size_t count = from.size();
   if (first < 0 || count == 0 || static_cast<size_t>(first) + count > static_cast<size_t>(last_index_) + 1) return;
   const size_t begin = static_cast<size_t>(first), end = begin + count;
@@ -141,6 +143,7 @@ void LineStore::trim_empty_tail() {
 }
 
 void LineStore::after_change() {
+  ++changes_;
   trim_empty_tail();
   if (arena_.wants_compaction()) compact();
 }
@@ -157,6 +160,7 @@ void LineStore::set(int index, std::string_view text) {
 }
 
 void LineStore::append(int index, std::string_view text) {
+  ++changes_;
   if (index < 0 || index > last_index_ || text.empty() || static_cast<size_t>(index) != stored() ||
       gap_end_ != end_) {
     set(index, text);
@@ -170,6 +174,7 @@ void LineStore::append(int index, std::string_view text) {
 }
 
 void LineStore::append_in_place(int index, std::span<const std::string_view> lines) {
+  ++changes_;
   if (index < 0) return;
   size_t i = static_cast<size_t>(index);
   const size_t last = static_cast<size_t>(last_index_);

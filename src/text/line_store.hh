@@ -25,6 +25,8 @@ class LineStore {
   // Empties the array, gives back its storage and gives it the indices 0..last_index.
   void reset(int last_index);
   int last_index() const { return last_index_; }
+  // Grows with every change, for those that watch the text (its recovery file).
+  uint64_t changes() const { return changes_; }
 
   // The element at index ("" outside 0..last_index). The view stays valid
   // until the store is next changed.
@@ -97,6 +99,7 @@ class LineStore {
   // last edit was; refs_[end_..capacity_) are left by dropped last elements.
   LineRef* refs_ = nullptr;
   size_t capacity_ = 0;
+  uint64_t changes_ = 0;
   size_t gap_begin_ = 0;
   size_t gap_end_ = 0;
   size_t end_ = 0;
