@@ -389,6 +389,13 @@ bool open_in_place(OutputFile& file, FileError& error) {
   return true;
 }
 
+// The bits that writing cleared (set-id) set again, where the user may:
+// only the owner can.
+void restore_mode(const OutputFile& file) {
+  struct stat st;
+  if (fstat(file.fd, &st) == 0 && (st.st_mode & 07777) != file.mode_bits) fchmod(file.fd, file.mode_bits);
+}
+
 // The old bytes put back into a file written over in part, from its copy.
 // False leaves the copy (and its note) for the next start to tell of.
 bool restore_in_place(OutputFile& file) {
@@ -399,7 +406,7 @@ bool restore_in_place(OutputFile& file) {
          copy_old_bytes(file.copy_fd, file.fd, system_error);
   }
   ok = ok && ftruncate(file.fd, file.old_size) == 0;
-  fchmod(file.fd, file.mode_bits);
+  restore_mode(file);
   return ok && fsync(file.fd) == 0;
 }
 
@@ -409,7 +416,12 @@ bool restore_in_place(OutputFile& file) {
 bool commit_in_place(OutputFile& file, const std::string& backup, FileError& error) {
   int system_error = 0;
   const off_t end = lseek(file.fd, 0, SEEK_CUR);
-  if (end < 0 || ftruncate(file.fd, end) != 0 || fchmod(file.fd, file.mode_bits) != 0 || fsync(file.fd) != 0) {
+  if (end < 0 || ftruncate(file.fd, end) != 0) {
+    error = file_error(errno, file.target);
+    return false;
+  }
+  restore_mode(file);
+  if (fsync(file.fd) != 0) {
     error = file_error(errno, file.target);
     return false;
   }
@@ -426,6 +438,17 @@ bool commit_in_place(OutputFile& file, const std::string& backup, FileError& err
   close_file(file);
   remove_safety_copy(file);
   file.active = false;
+  return true;
+}
+
+// The target written over in place, after its copy.
+bool begin_in_place(OutputFile& file, const struct stat& st, FileError& error) {
+  file.in_place = true;
+  file.old_size = st.st_size;
+  if (!open_in_place(file, error)) return false;
+  file.active = true;
+  open_file = &file;
+  file.buffer.reserve(flush_size + 256);
   return true;
 }
 
@@ -454,15 +477,7 @@ bool open_output(const std::string& path, OutputMode mode, OutputFile& file, Fil
   }
   sweep_temporaries(directory_of(file.target));
   file.mode_bits = exists ? st.st_mode & 07777 : creation_mode();
-  if (exists && !rename_keeps_identity(file.target, st)) {
-    file.in_place = true;
-    file.old_size = st.st_size;
-    if (!open_in_place(file, error)) return false;
-    file.active = true;
-    open_file = &file;
-    file.buffer.reserve(flush_size + 256);
-    return true;
-  }
+  if (exists && !rename_keeps_identity(file.target, st)) return begin_in_place(file, st, error);
   int system_error = 0;
   int fd = create_temporary(file, system_error);
   if (fd < 0) {
@@ -473,10 +488,17 @@ bool open_output(const std::string& path, OutputMode mode, OutputFile& file, Fil
   // Marks the file as being written, for the stale-file sweep of other runs.
   flock(fd, LOCK_EX | LOCK_NB);
   if (exists) {
-    // The owner first (a file of another owner that cannot be given back
-    // becomes the writer's), the attributes, and the bits when all is
-    // written, since writing clears the set-id bits.
-    if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // The owner first; a file whose owner the new one cannot be given is
+    // written over in place instead, so that it stays its owner's (with its
+    // set-id bits). Then the attributes; the bits when all is written, since
+    // writing clears the set-id bits.
+    if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0 &&
+        S_ISREG(st.st_mode)) {
+      close_file(file);  // a file without a name goes with it
+      if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+      file.temporary.clear();
+      file.unnamed = false;
+      return begin_in_place(file, st, error);
     }
     copy_extended_attributes(file.target, fd);
   }

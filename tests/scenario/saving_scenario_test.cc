@@ -216,6 +216,29 @@ TEST(SavingScenario, SetIdBitsAttributesAndAclsAreKept) {
   }
 }
 
+// A file of another owner that the user may write: a new file could not be
+// given its owner, so it is written over in place and stays the owner's.
+TEST(SavingScenario, AFileOfAnotherOwnerStaysItsOwners) {
+  const std::string dir = scratch_dir();
+  const std::string path = dir + "shared.txt";
+  write_file(path, old_text);
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to run the editor as another user";
+  }
+  given_to_nobody(dir);
+  ASSERT_EQ(chown(path.c_str(), 0, 65534), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+  const Identity before = identity_of(path);
+  Result r = run_vellux({opened + edit_and_save("r"), {"shared.txt"}, {}, "headless", 60, 65534}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_file(path), "new " + old_text);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_ino, before.inode);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
 // A link to nothing stays a link, and its destination is made.
 TEST(SavingScenario, ALinkToNothingGetsItsDestination) {
   const std::string dir = scratch_dir();
