@@ -6,5 +6,5 @@
 # and no stray file.
 set -euo pipefail
 build=${1:-build}
-NO_UNNAMED_FILES=${NO_UNNAMED_FILES:-$build/tests/libno_unnamed_files.so} \
+NO_UNNAMED_FILES=$(realpath -m "${NO_UNNAMED_FILES:-$build/tests/libno_unnamed_files.so}") \
   bash "$(dirname "$0")/../tests/stress/kill_during_save.sh" "$build/vellux" "$build/bench-tmp" "${KILLS:-100}"

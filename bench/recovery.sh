@@ -8,6 +8,8 @@
 #     copies written, against one write of its bytes every 30 s (goal: at
 #     most that), and the run's time beside the same run with no state
 #     directory (no copies): what the copies cost the typing.
+#  3. A paste of 5,000 lines typed into the terminal host in tmux, with the
+#     copies and without them: the journal must not slow the typing.
 #   bench/recovery.sh [BUILD_DIR]
 set -uo pipefail
 build=${1:-build}
@@ -89,4 +91,25 @@ touch "$work/nostate"
 without_ms=$(run_big "$work/nostate/below-a-file")
 echo "recovery: 100 MB text, 120 s of typing: $copies copies of ${copy_bytes:-0} bytes (goal: at most 4, one every 30 s)"
 echo "recovery: that run takes $with_ms ms with the copies, $without_ms ms without (scripted runs write each copy before the next key; the window and the terminal write them in the background)"
+# 3. Typing with and without the copies.
+awk 'BEGIN { for (i = 1; i <= 5000; i++) printf "line %5d of the pasted text, typed in at full speed %4d\n", i, i % 997 }' >"$work/paste.txt"
+t load-buffer -b paste "$work/paste.txt"
+paste_time() {  # STATE_HOME
+  t new-session -d -s p -x 80 -y 30 "cd '$work' && exec env XDG_STATE_HOME='$1' VELLUX_DISPLAY=terminal '$vellux'"
+  local end=$((SECONDS + 30))
+  until t capture-pane -p -t p | grep -qF "Line:"; do ((SECONDS < end)) || break; sleep 0.05; done
+  t send-keys -t p Space
+  sleep 0.5
+  local start
+  start=$(date +%s%N)
+  t paste-buffer -b paste -t p
+  end=$((SECONDS + 600))
+  until t capture-pane -p -t p | grep -qF "Line: 5001"; do ((SECONDS < end)) || break; sleep 0.02; done
+  echo $((($(date +%s%N) - start) / 1000000))
+  t kill-session -t p
+}
+mkdir -p "$work/pastestate"
+paste_with=$(paste_time "$work/pastestate")
+paste_without=$(paste_time "$work/nostate/below-a-file")
+echo "recovery: a paste of 5,000 lines in the terminal: $paste_with ms with the copies, $paste_without ms without"
 ((kept == trials)) && ((copies <= 4))

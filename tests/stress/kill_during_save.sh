@@ -27,6 +27,7 @@ scratch=$(realpath -m "$2")/kill_during_save
 kills=${3:-3}
 megabytes=${4:-50}
 variants=${VARIANTS:-plain named linked setid}
+[[ -n ${NO_UNNAMED_FILES:-} ]] && NO_UNNAMED_FILES=$(realpath -m "$NO_UNNAMED_FILES")
 rm -rf "$scratch"
 mkdir -p "$scratch"
 dir=$scratch/files
