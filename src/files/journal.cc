@@ -204,7 +204,7 @@ void take_text(const Recovered& r) {
 bool scripted() { return std::string_view(platform::host().name()) == "headless"; }
 
 void write_now() {
-  const std::string dir = platform::state_directory();
+  const std::string dir = platform::made_state_directory();
   if (dir.empty()) return;
   const std::string path = journal_path_for(dir, current_path(), static_cast<long>(getpid()));
   std::string bytes = snapshot();

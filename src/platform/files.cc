@@ -186,25 +186,6 @@ FileStamp file_stamp(const std::string& path) {
   return stamp;
 }
 
-std::string state_directory() {
-  std::string dir;
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') {
-    dir = state;
-  } else {
-    const std::string home = home_directory();
-    if (home.empty()) return {};
-    dir = home + ".local/state";
-  }
-  if (dir.back() != '/') dir += '/';
-  dir += "vellux/";
-  // Each missing level made in turn; only the program's own is private.
-  for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1)) {
-    const std::string level = dir.substr(0, slash);
-    if (::mkdir(level.c_str(), slash + 1 == dir.size() ? 0700 : 0755) != 0 && errno != EEXIST) return {};
-  }
-  return is_directory(dir) ? dir : std::string();
-}
-
 std::string home_directory() {
   std::string home;
   if (const char* h = std::getenv("HOME"); h && *h) {
@@ -227,6 +208,12 @@ std::string state_directory() {
     return "";
   }
   return base + "vellux/";
+}
+
+std::string made_state_directory() {
+  const std::string dir = state_directory();
+  FileError error;
+  return !dir.empty() && make_directories(dir, error) ? dir : std::string();
 }
 
 bool make_directories(const std::string& dir, FileError& error) {

@@ -130,10 +130,9 @@ struct CutSave {
 // given a name of its own and kept for the user.
 std::vector<CutSave> take_cut_saves();
 
-// The directory of the program's state, $XDG_STATE_HOME/vellux/ (else
-// ~/.local/state/vellux/), made when missing; ends with "/", or "" when it
-// cannot be made.
-std::string state_directory();
+// The state directory (state_directory), made when missing; "" when it
+// cannot be named or made.
+std::string made_state_directory();
 
 // True when both names lead to the same file.
 bool same_file(const std::string& a, const std::string& b);

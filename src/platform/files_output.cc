@@ -320,7 +320,7 @@ constexpr std::string_view note_suffix = ".target";    // copy-XXXXXX.target: wh
 // stays locked while the save runs, so that no other run takes it for a
 // cut save.
 bool make_safety_copy(OutputFile& file, int old, int& system_error) {
-  const std::string dir = state_directory();
+  const std::string dir = made_state_directory();
   if (dir.empty()) {
     system_error = errno ? errno : ENOENT;
     return false;
