@@ -43,8 +43,36 @@ uint32_t drawn_order = 0;
 
 std::vector<Rect> open_areas;  // saved, not yet restored; the newest last
 
+std::vector<DrawnWidget> widgets;  // oldest first
+int widget_drawing = 0;            // WidgetDrawing scopes alive
+constexpr size_t widgets_most = 4096;
+
+bool inside(const Rect& in, const Rect& out) {
+  return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2;
+}
+bool meets(const Rect& a, const Rect& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
+bool near(const Rect& a, const Rect& b, int by) {
+  return std::abs(a.x1 - b.x1) <= by && std::abs(a.y1 - b.y1) <= by && std::abs(a.x2 - b.x2) <= by &&
+         std::abs(a.y2 - b.y2) <= by;
+}
+
+// Drawing that no widget recorded, over a recorded widget and across the
+// middle of a cell at least: the cells it covers are pixels from now on.
+// Lines at a cell's edge (a hot letter's line, a bar's edge) change no cell.
+void pixels_drawn(int x1, int y1, int x2, int y2) {
+  if (widget_drawing || widgets.empty()) return;
+  const Rect r = rect_between(x1, y1, x2, y2);
+  const int first_column = (r.x1 + 3) >> 3, last_column = (r.x2 - 4) >> 3;
+  const int first_row = (r.y1 + 7) >> 4, last_row = (r.y2 - 8) >> 4;
+  if (r.x2 < 4 || r.y2 < 8 || first_column > last_column || first_row > last_row) return;
+  bool over = false;
+  for (const DrawnWidget& w : widgets) over = over || (w.role != WidgetRole::pixels && meets(w.r, r));
+  if (over) record_widget(r, WidgetRole::pixels, 0, 0);
+}
+
 void forget_drawn() {
   open_areas.clear();
+  widgets.clear();
   for (auto& row : drawn)
     for (DrawnCell& c : row) c.count = 0;
 }
@@ -85,6 +113,36 @@ void move_drawn(int top, int left, int bottom, int right, int by) {
 }
 
 }  // namespace
+
+void record_widget(const Rect& r, WidgetRole role, int fg, int bg, int detail) {
+  const bool opaque = role == WidgetRole::fill || role == WidgetRole::pixels;
+  const bool button = role == WidgetRole::button || role == WidgetRole::default_button;
+  // A button's edge drawn again (pressed, let go) leaves it a button.
+  if (role == WidgetRole::frame)
+    for (const DrawnWidget& w : widgets)
+      if ((w.role == WidgetRole::button || w.role == WidgetRole::default_button) && w.r == r) return;
+  DrawnWidget entry{r, role, static_cast<uint8_t>(fg & 15), static_cast<uint8_t>(bg & 15),
+                    static_cast<uint8_t>(detail), ++drawn_order};
+  for (size_t i = widgets.size(); i-- > 0;) {
+    DrawnWidget& w = widgets[i];
+    // A second outline just inside or outside a frame is the same frame.
+    if (role == WidgetRole::frame && w.role == WidgetRole::frame && near(w.r, r, 4)) {
+      if (inside(w.r, r)) w.r = r;
+      return;
+    }
+    const bool gone = (opaque && inside(w.r, r)) ||
+                      (button && w.role == WidgetRole::frame && near(w.r, r, 3)) ||
+                      (w.role == role && w.r == r);
+    if (gone) widgets.erase(widgets.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (widgets.size() >= widgets_most) widgets.erase(widgets.begin(), widgets.begin() + widgets_most / 2);
+  widgets.push_back(entry);
+}
+
+const std::vector<DrawnWidget>& drawn_widgets() { return widgets; }
+
+WidgetDrawing::WidgetDrawing() { ++widget_drawing; }
+WidgetDrawing::~WidgetDrawing() { --widget_drawing; }
 
 void dac_rgb8(int reg, uint8_t& r, uint8_t& g, uint8_t& b) {
   const Rgb6& c = screen.dac[reg & 15];
@@ -170,6 +228,7 @@ const unsigned char* glyph(int height, unsigned char code) {
 void draw_text(int x, int y_bottom, std::string_view text) {
   const int h = state.font;
   const int top = y_bottom - h + 1;
+  const int x_start = x;
   for (unsigned char c : text) {
     if (x >= screen_width) break;
     // Text drawn in exclusive-or is no clean glyph: the pixels alone show it.
@@ -215,10 +274,12 @@ void draw_text(int x, int y_bottom, std::string_view text) {
     }
     x += 8;
   }
+  if (state.mode != WriteMode::replace) pixels_drawn(x_start, top, x - 1, top + h - 1);
   changed();
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
+  pixels_drawn(x1, y1, x2, y2);
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
@@ -245,12 +306,14 @@ void fill_rect(int x1, int y1, int x2, int y2) {
   y1 = std::max(y1, 0);
   x2 = std::min(x2, screen_width - 1);
   y2 = std::min(y2, screen_height - 1);
+  pixels_drawn(x1, y1, x2, y2);
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) plot(x, y, state.fg);
   changed();
 }
 
 void put_pixel(int x, int y, int colour) {
+  pixels_drawn(x, y, x, y);
   plot(x, y, colour);
   changed();
 }
@@ -285,7 +348,8 @@ std::optional<Rect> open_area() {
   return open_areas.back();
 }
 
-// Layout: x, y, width, height as 16-bit numbers, then the pixels row by row.
+// Layout: x, y, width, height as 16-bit numbers, then the pixels row by row,
+// then the widgets recorded that meet the rectangle, to come back with them.
 // Pixels outside the screen are kept as 0 and are not written back.
 std::string save_rect(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
@@ -305,6 +369,9 @@ std::string save_rect(int x1, int y1, int x2, int y2) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       image[8 + static_cast<size_t>(y) * w + x] = static_cast<char>(get_pixel(x1 + x, y1 + y));
+  const Rect area{x1, y1, x2, y2};
+  for (const DrawnWidget& wd : widgets)
+    if (meets(wd.r, area)) image.append(reinterpret_cast<const char*>(&wd), sizeof wd);
   return image;
 }
 
@@ -325,6 +392,14 @@ void restore_rect(int x, int y, const std::string& image) {
       break;
     }
   }
+  const Rect area{x, y, x + w - 1, y + h - 1};
+  std::erase_if(widgets, [&](const DrawnWidget& wd) { return meets(wd.r, area); });
+  for (size_t at = 8 + static_cast<size_t>(w) * h; at + sizeof(DrawnWidget) <= image.size(); at += sizeof(DrawnWidget)) {
+    DrawnWidget wd;
+    std::memcpy(&wd, image.data() + at, sizeof wd);
+    if (x == sx && y == sy) widgets.push_back(wd);
+  }
+  std::sort(widgets.begin(), widgets.end(), [](const DrawnWidget& a, const DrawnWidget& b) { return a.order < b.order; });
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
       int px = x + c, py = y + r;
@@ -345,6 +420,7 @@ void scroll_cells(int top, int left, int bottom, int right, int fill, bool up) {
   const int x0 = left * 8, width = (right - left + 1) * 8;
   const int y_top = top * 16, y_end = (bottom + 1) * 16;  // exclusive
   move_drawn(top, left, bottom, right, up ? -1 : 1);
+  pixels_drawn(x0, y_top, x0 + width - 1, y_end - 1);
   if (up) {
     for (int y = y_top; y + 16 < y_end; ++y)
       std::memmove(&screen.pixels[y][x0], &screen.pixels[y + 16][x0], width);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rect.hh"
 
@@ -124,6 +125,30 @@ const DrawnCell& drawn_at(int column, int row);
 // The cell that a glyph of height h at (x, y) is filed under.
 int drawn_column(int x);
 int drawn_row(int y, int h);
+
+// What the widgets drew, kept beside the pixels as what the text drawing
+// keeps: each rectangle with its role, in the order drawn. A host that shows
+// cells draws these on whole cells. `pixels` stands for drawing that no
+// widget recorded over a recorded one (what covers it is pixels only).
+enum class WidgetRole : uint8_t { pixels, fill, frame, separator, button, default_button, icon };
+struct DrawnWidget {
+  Rect r;
+  WidgetRole role = WidgetRole::fill;
+  uint8_t fg = 0, bg = 0;  // a fill's colour in fg; a frame's top left and bottom right colours
+  uint8_t detail = 0;      // an icon's kind
+  uint32_t order = 0;      // in the same count as the characters' order
+};
+void record_widget(const Rect& r, WidgetRole role, int fg, int bg, int detail = 0);
+const std::vector<DrawnWidget>& drawn_widgets();
+// While one is alive, the lines and fills drawn are the recorded widget's
+// own and stand for no `pixels` record.
+class WidgetDrawing {
+ public:
+  WidgetDrawing();
+  ~WidgetDrawing();
+  WidgetDrawing(const WidgetDrawing&) = delete;
+  WidgetDrawing& operator=(const WidgetDrawing&) = delete;
+};
 
 // Glyphs of the code page 437 fonts, one byte a pixel row, bit 7 leftmost.
 const unsigned char* glyph(int height, unsigned char code);

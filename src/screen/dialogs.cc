@@ -19,6 +19,9 @@ void set_window_colours(int32_t background, int32_t dark_edge) {
 }
 
 void draw_separator(int x1, int y1, int x2, int y2) {
+  const platform::WidgetDrawing recorded;
+  platform::record_widget(platform::rect_between(x1, y1, x2, y2 + 2), platform::WidgetRole::separator, colour_white,
+                          colour_black);
   platform::set_foreground(colour_white);
   platform::draw_line(x1, y1, x2, y2);
   platform::set_foreground(colour_black);
@@ -28,9 +31,12 @@ void draw_separator(int x1, int y1, int x2, int y2) {
 
 void draw_raised_frame(int x1, int y1, int x2, int y2) {
   panel_backdrop = platform::save_rect(x1 - 4, y1 - 4, x2 + 4, y2 + 4);
+  const platform::WidgetDrawing recorded;
   platform::draw_bevel({x1 + 1, y1 + 1, x2, y2}, colour_white, colour_black);
   // The outer ring is a bevel one pixel further out but for its top left
-  // corner, which keeps the backdrop's pixel: drawn line by line.
+  // corner, which keeps the backdrop's pixel: drawn line by line, recorded
+  // as one frame with the inner one.
+  platform::record_widget({x1, y1, x2 + 1, y2 + 1}, platform::WidgetRole::frame, colour_white, colour_black);
   platform::set_foreground(colour_white);
   platform::draw_line(x1 + 1, y1, x2 + 1, y1);
   platform::draw_line(x1, y1 + 1, x1, y2 + 1);

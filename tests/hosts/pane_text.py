@@ -24,8 +24,13 @@ def cells(line, underline):
             m = SGR.match(line, i)
             if m:
                 params = m.group(1).split(";") if m.group(1) else ["0"]
-                for p in params:
-                    p = p.split(":")[0]
+                k = 0
+                while k < len(params):
+                    p = params[k].split(":")[0]
+                    k += 1
+                    if p in ("38", "48", "58"):  # a colour: its arguments are no codes
+                        k += 2 if k < len(params) and params[k] == "5" else 4
+                        continue
                     if p in ("0", ""):
                         underline = False
                     elif p == "4":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every text of the menus and dialogs legible in the terminal: VELLUX in a
 # tmux pane of 80 x 30, 80 x 24 and 120 x 40, each menu and dialog opened,
-# its texts found in `capture-pane -e` with the hot letters underlined (a "_"
+# its texts found in `capture-pane -e` with the hot letters underlined, the
+# buttons' too (a "_"
 # marks the letter, "__" is an underscore); keys typed while the pane is resized all arrive.
 #
 #   terminal_text_tmux.sh VELLUX_BINARY SCRATCH_DIR
@@ -77,9 +78,9 @@ echo "1. 80 x 30: the menu bar, every menu and the dialogs"
 start_editor letter.txt
 expect_texts "  File  Block  Text  Tools  Utilities  Help  " "Line: 1" "Col: 1" "first line of the letter"
 for m in 0 1 2 3 4 5; do check_menu "$m"; done
-check_dialog 0 r a "Clear all text first or" "Merge at cursor position?" "Clear" "Merge" "Abort"
+check_dialog 0 r a "Clear all text first or" "Merge at cursor position?" "_Clear" "_Merge" "_Abort"
 check_dialog 0 w Escape "VELLUX v4.0 - Save File" "Directory: " "Name: letter.txt" "OK" "Cancel" "[ ] Hidden"
-expect_texts "Save aborted!" "Abort"
+expect_texts "Save aborted!" "_Abort"
 press Enter
 wait_gone "Save aborted!"
 check_dialog 5 a Enter "VELLUX v4.0" "a TEXT EDITOR" "[max.lines: " "Press any button or key!"
@@ -88,17 +89,17 @@ check_dialog 2 l Escape "VELLUX v4.0 - Layout" "Text width:" "Page length: 66" "
 check_dialog 2 s Enter "VELLUX v4.0 - Status" "max__lines:" "lines used: 2" "word__count: 7" "Press any button or key!"
 check_dialog 5 h Escape "VELLUX v4.0 - Hidden Commands" "<PgUp>   previous screen" "Line Marks" \
   "<Ins>    toggles insert/overwrite mode"
-check_dialog 3 c Enter "Change CURSOR repeat delay ..." "XFast" "Fast" "Medium" "Slow"
+check_dialog 3 c Enter "Change CURSOR repeat delay ..." "_XFast" "_Fast" "_Medium" "_Slow"
 expect_texts "Change CURSOR repeat rate ..."
 press Enter
 wait_gone "Change CURSOR repeat rate ..."
 check_dialog 3 g Enter "Goto Line #"
-check_dialog 3 f n "Case sensitive?" "Yes" "No"
+check_dialog 3 f n "Case sensitive?" "_Yes" "_No"
 expect_texts "Find:"
 press Enter
 wait_gone "Find:"
 press Escape
-expect_texts "Data in memory! Quit ..." "Save" "No save" "Abort"
+expect_texts "Data in memory! Quit ..." "_Save" "_No save" "_Abort"
 press n
 wait_for "exit="
 

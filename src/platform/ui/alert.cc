@@ -55,6 +55,8 @@ void raised(const Rect& b, bool pressed) {
 }
 
 void draw_icon(int icon, int x, int y, int colour) {
+  const WidgetDrawing recorded;
+  record_widget({x, y, x + 32, y + 32}, WidgetRole::icon, colour, ui_colour_table[ui_alert].bg, icon);
   set_foreground(colour);
   set_font_height(16);
   if (icon == 1) {  // a warning triangle with "!"
@@ -145,7 +147,9 @@ void draw_alert(const AlertLayout& layout, int icon, const std::vector<std::stri
     const AlertButton& b = parsed[i];
     const Rect& bb = layout.buttons[i];
     raised(bb, false);
-    if (static_cast<int>(i) + 1 == default_button) draw_outline(bb.inset(-2), colours.fg);
+    const bool is_default = static_cast<int>(i) + 1 == default_button;
+    if (is_default) draw_outline(bb.inset(-2), colours.fg);
+    record_widget(bb, is_default ? WidgetRole::default_button : WidgetRole::button, colours.fg, colours.bg);
     set_colours(colours.fg, colours.bg);
     draw_text(bb.x1 + 12, bb.y1 + 19, b.label);
     if (b.hot_position >= 0) {

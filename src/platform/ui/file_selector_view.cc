@@ -101,6 +101,7 @@ void draw_buttons(const State& s, const UiColour& body, const UiColour& mark) {
     fill_box(edge, c.bg);
     draw_outline(edge, body.fg);
     if (i == 0) draw_outline(edge.inset(-2), body.fg);  // the default
+    record_widget(edge, i == 0 ? WidgetRole::default_button : WidgetRole::button, body.fg, c.bg);
     const std::string label = labels[i];
     set_colours(c.fg, c.bg);
     draw_text((b.x1 + b.x2 + 1) / 2 - 4 * static_cast<int>(label.size()), button_y2 - 4, label);

@@ -5,6 +5,8 @@
 namespace vellux::platform {
 
 void fill_box(const Rect& r, int colour) {
+  const WidgetDrawing recorded;
+  record_widget(r, WidgetRole::fill, colour, colour);
   set_foreground(colour);
   fill_rect(r.x1, r.y1, r.x2, r.y2);
 }
@@ -12,6 +14,8 @@ void fill_box(const Rect& r, int colour) {
 void draw_outline(const Rect& r, int colour) { draw_bevel(r, colour, colour); }
 
 void draw_bevel(const Rect& r, int top_left, int bottom_right) {
+  const WidgetDrawing recorded;
+  record_widget(r, WidgetRole::frame, top_left, bottom_right);
   set_foreground(top_left);
   draw_line(r.x1, r.y1, r.x2, r.y1);
   draw_line(r.x1, r.y1, r.x1, r.y2);

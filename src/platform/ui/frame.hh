@@ -1,7 +1,9 @@
 // The boxes and frames of the platform's elements and the editor's windows:
 // a filled box, a one-colour outline, a bevel and the dotted outline of a
 // drag. Each draws in the write mode set and leaves the foreground at the
-// colour it drew last.
+// colour it drew last. The box and the frames are recorded beside the pixels
+// as a fill and a frame (screen.hh, drawn_widgets); the dotted outline is
+// pixels only.
 #pragma once
 
 #include "platform/rect.hh"

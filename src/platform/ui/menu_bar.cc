@@ -94,7 +94,9 @@ void draw_entry(int index, bool selected) {
   const Rect r = menu_entry_rect(index);
   const UiColour edge = ui_colour_table[ui_edges];
   if (is_separator(index)) {
+    const WidgetDrawing recorded;
     fill_box(r, ui_colour_table[ui_menu].bg);
+    record_widget(r, WidgetRole::separator, edge.fg, ui_colour_table[ui_menu].bg);
     const int y = r.y1 + separator_height / 2 - 1;
     set_foreground(edge.bg);
     draw_line(r.x1 + 2, y, r.x2 - 2, y);

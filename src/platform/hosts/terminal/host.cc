@@ -25,6 +25,7 @@
 #include "platform/hosts/terminal/picture.hh"
 #include "platform/hosts/terminal/tty.hh"
 #include "platform/hosts/terminal/view.hh"
+#include "platform/hosts/terminal/widgets.hh"
 #include "platform/input_feed.hh"
 #include "platform/process.hh"
 #include "platform/real_clock.hh"
@@ -103,7 +104,9 @@ class TerminalHost final : public Host {
       text_screen_cells(screen, text_cells_);
       cells = &text_cells_;
     } else {
-      cells = &picture_.update(screen.pixels);
+      picture_cells_ = picture_.update(screen.pixels);
+      widgets_.apply(screen.pixels, drawn_widgets(), picture_cells_);
+      cells = &picture_cells_;
     }
     ViewInput in;
     in.columns = columns_;
@@ -115,6 +118,12 @@ class TerminalHost final : public Host {
       in.open_right = std::min(open->x2, screen_width - 1) / 8;
       in.open_top = std::max(open->y1, 0) / 16;
       in.open_bottom = std::min(open->y2, screen_height - 1) / 16;
+      // A box laid out on cells may take more rows than its pixels.
+      int left, top, right, bottom;
+      if (widgets_.newest_box(left, top, right, bottom) && top <= in.open_bottom && bottom >= in.open_top) {
+        in.open_top = std::clamp(std::min(in.open_top, top), 0, cell_rows - 1);
+        in.open_bottom = std::clamp(std::max(in.open_bottom, bottom), 0, cell_rows - 1);
+      }
     }
     int cursor_x, cursor_y;
     text_cursor(cursor_x, cursor_y);
@@ -477,6 +486,9 @@ class TerminalHost final : public Host {
     MouseReading r;
     r.x = picture_column * 8 + within_x;
     r.y = picture_row * 16 + within_y;
+    // In a box laid out on cells, the pixel row the cell's row stands for.
+    int box_y;
+    if (widgets_.pixel_row(picture_column, picture_row, box_y)) r.y = box_y;
     r.x = std::clamp(r.x, 0, screen_width - 1);
     r.y = std::clamp(r.y, 0, screen_height - 1);
     r.buttons = buttons;
@@ -503,6 +515,8 @@ class TerminalHost final : public Host {
   std::optional<Palette> palette_shown_;  // what its entries were set to
   std::optional<Clock::time_point> partial_since_;
   CellPicture picture_;
+  CellGrid picture_cells_;
+  WidgetCells widgets_;
   CellGrid text_cells_;
   FrameWriter writer_;
   uint64_t shown_generation_ = ~0ull;
