@@ -196,9 +196,12 @@ void SdlHost::before_read(ReadKind kind) {
   repeat_held_key();
   show_if_changed(kind != ReadKind::key);
   // A read that does not wait returns with what is there; the mouse reading
-  // and the waiting key read wait a little instead of spinning.
+  // and the waiting key read wait for the window's next event, a little
+  // only while a button is held (the editor follows the pointer, the clock
+  // runs) or a key repeats.
   if (input_changed_ || kind == ReadKind::key) return;
-  int timeout = std::min(kind == ReadKind::key_wait ? key_wait_ms : idle_wait_ms, ms_until_repeat());
+  const int idle = mouse_state().buttons ? idle_wait_ms : asleep_wait_ms;
+  int timeout = std::min(kind == ReadKind::key_wait ? std::max(key_wait_ms, idle) : idle, ms_until_repeat());
   if (!mouse_queue_.empty()) timeout = std::min(timeout, idle_wait_ms);
   wait_for_event(timeout);
   repeat_held_key();

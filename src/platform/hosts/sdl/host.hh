@@ -51,7 +51,8 @@ class SdlHost final : public Host {
   void run_child(const ChildProgram& program) override;
 
  private:
-  static constexpr int idle_wait_ms = 10;       // a read that finds nothing waits this long for input
+  static constexpr int idle_wait_ms = 10;       // a read that finds nothing, a button held, waits this long for input
+  static constexpr int asleep_wait_ms = 1000;   // the same with no button held: the window wakes the wait
   static constexpr int key_wait_ms = 50;        // the same for a read that waits for a key
   static constexpr int present_gap_ms = 16;     // key reads during long work show the screen ~60 times a second
   static constexpr Uint32 unread_mouse_ms = 250;  // a button change the editor never reads stops holding the next one

@@ -122,7 +122,7 @@ void SdlHost::repeat_held_key() {
 }
 
 int SdlHost::ms_until_repeat() const {
-  return held_.codes.empty() ? key_wait_ms : ms_until(held_.next, SDL_GetTicks());
+  return held_.codes.empty() ? asleep_wait_ms : ms_until(held_.next, SDL_GetTicks());
 }
 
 void SdlHost::set_typematic(int delay_code, int rate_code) {

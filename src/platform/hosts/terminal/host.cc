@@ -47,6 +47,8 @@ constexpr auto clipboard_timeout = std::chrono::milliseconds(1000);
 constexpr auto frame_interval = std::chrono::microseconds(16667);
 constexpr auto bell_interval = std::chrono::milliseconds(200);
 constexpr size_t small_frame = 256;  // bytes
+constexpr int idle_wait_ms = 5000;
+constexpr int held_button_ms = 20;
 
 class TerminalHost final : public Host {
  public:
@@ -82,12 +84,16 @@ class TerminalHost final : public Host {
     const bool changed = screen.generation != shown_generation_ || clear_;
     if (changed && frame_due()) present();
     // The event loop and the dialogs read the mouse when no key is there:
-    // that is where an idle editor waits. A read of the keys alone does not
-    // wait, so that long work which looks for Esc between its steps (the
-    // printing) is not slowed down.
+    // that is where an idle editor waits, asleep until the terminal sends
+    // something or a signal comes (the wait is cut short by it; the second
+    // is the bound should one come just before the wait begins). With a button
+    // held, the editor follows the pointer and the clock runs: it is read
+    // often. A read of the keys alone does not wait, so that long work
+    // which looks for Esc between its steps (the printing) is not slowed.
     int wait_ms = 0;
-    if (kind == ReadKind::key_wait) wait_ms = 100;
-    else if (kind == ReadKind::mouse && !keys_waiting()) wait_ms = 20;
+    const int idle_ms = mouse_state().buttons ? held_button_ms : idle_wait_ms;
+    if (kind == ReadKind::key_wait) wait_ms = idle_wait_ms;
+    else if (kind == ReadKind::mouse && !keys_waiting()) wait_ms = idle_ms;
     if (keys_waiting() || input_pending()) return;
     if (screen.generation != shown_generation_ || clear_) wait_ms = std::min(wait_ms, until_frame_ms());
     take_input(wait_ms, kind);
@@ -102,6 +108,7 @@ class TerminalHost final : public Host {
     const CellGrid* cells;
     if (screen.mode == mode_text) {
       text_screen_cells(screen, text_cells_);
+      widgets_.clear();
       cells = &text_cells_;
     } else {
       picture_cells_ = picture_.update(screen.pixels);

@@ -432,8 +432,7 @@ class Layout {
 }  // namespace
 
 void WidgetCells::apply(const Pixels& px, const std::vector<DrawnWidget>& widgets, CellGrid& cells) {
-  pixel_y_.fill(-1);
-  boxed_ = false;
+  clear();
   if (widgets.empty()) return;
   Layout layout(px, widgets, cells, pixel_y_);
   boxed_ = layout.draw(box_left_, box_top_, box_right_, box_bottom_);

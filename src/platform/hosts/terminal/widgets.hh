@@ -18,6 +18,12 @@ namespace vellux::platform {
 
 class WidgetCells {
  public:
+  WidgetCells() { clear(); }
+  // No box on the cells (the text screen of mode 3).
+  void clear() {
+    pixel_y_.fill(-1);
+    boxed_ = false;
+  }
   // Draws the widgets that still stand in the pixels over `cells`.
   void apply(const Pixels& px, const std::vector<DrawnWidget>& widgets, CellGrid& cells);
   // The pixel row a cell of a box stands for, where the box's rows are laid
