@@ -274,9 +274,15 @@ class Layout {
     const uint8_t bg = b.fill >= 0 ? nodes_[static_cast<size_t>(b.fill)].w->fg : at((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
     const uint8_t edge = b.w->bg != bg ? b.w->bg : b.w->fg;
     const int left = b.columns.first, right = b.columns.last;
-    // The cells its pixels touch beyond its cells show what is under it.
-    for (int row = std::max(r.y1 >> 4, 0); row <= std::min(r.y2 >> 4, cell_rows - 1); ++row)
-      for (int column = std::max(r.x1 >> 3, 0); column <= std::min(r.x2 >> 3, cell_columns - 1); ++column) {
+    // The cells its pixels (its frame's and its background's) touch beyond
+    // its cells show what is under it.
+    Rect touched = r;
+    if (b.fill >= 0) {
+      const Rect& f = nodes_[static_cast<size_t>(b.fill)].w->r;
+      touched = {std::min(r.x1, f.x1), std::min(r.y1, f.y1), std::max(r.x2, f.x2), std::max(r.y2, f.y2)};
+    }
+    for (int row = std::max(touched.y1 >> 4, 0); row <= std::min(touched.y2 >> 4, cell_rows - 1); ++row)
+      for (int column = std::max(touched.x1 >> 3, 0); column <= std::min(touched.x2 >> 3, cell_columns - 1); ++column) {
         if (row >= b.top && row <= b.bottom && column >= left && column <= right) continue;
         TerminalCell& c = *cell(column, row);
         if (!drawn_text_at(column, row)) c = {U' ', c.bg, c.bg};
