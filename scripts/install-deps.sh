@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing VELLUX need,
 # and only those that are missing. Uses sudo when not run as root.
 # With --check it installs nothing and fails when something is missing.
-# With --bench it also takes what the benchmarks measure against (vim).
+# With --bench it also takes what the benchmarks measure against (vim, nano).
 set -euo pipefail
 
 packages=(
@@ -19,7 +19,7 @@ check=false
 for arg in "$@"; do
   case $arg in
     --check) check=true ;;
-    --bench) packages+=(vim-nox) ;;
+    --bench) packages+=(vim-nox nano) ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac
 done
