@@ -305,8 +305,9 @@ class TerminalHost final : public Host {
       }
     }
     if (held_mouse_change_) {
-      // Nothing more is taken in until the editor has seen the mouse.
-      if (timeout_ms > 0) ::poll(nullptr, 0, timeout_ms);
+      // Nothing more is taken in until the editor has seen the mouse,
+      // which it does at its next read: a short wait.
+      if (timeout_ms > 0) ::poll(nullptr, 0, std::min(timeout_ms, held_button_ms));
       return;
     }
     decode(false);
