@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/files.hh"
+#include "files/text_form.hh"
 #include "platform/codepage.hh"
 #include "platform/dos.hh"
 #include "platform/files.hh"
@@ -23,13 +24,18 @@ constexpr int numbered_names = 999;
 
 bool write_text(const std::string& path, int32_t last, platform::OutputFile& out, platform::FileError& error) {
   if (!platform::open_output(path, platform::OutputMode::replace, out, error)) return false;
-  for (int32_t i = 1; i <= last; ++i) {
-    const std::string_view line = text_lines.view(i);
-    if (!platform::write_output(out, line.data(), line.size(), error) ||
-        !platform::write_output(out, crlf.data(), crlf.size(), error)) {
-      platform::abandon_output(out);
-      return false;
-    }
+  // The text in its own form, as Write would give it.
+  FormWriter writer(text_form);
+  bool ok = !text_form.bom || platform::write_output(out, utf8_bom.data(), utf8_bom.size(), error);
+  for (int32_t i = 1; ok && i <= last; ++i) {
+    writer.line(i, i < last || text_form.final_end, [&](std::string_view piece) {
+      ok = ok && platform::write_output(out, piece.data(), piece.size(), error);
+    });
+    writer.clear();
+  }
+  if (!ok) {
+    platform::abandon_output(out);
+    return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "files/text_form.hh"
 #include "screen/alerts.hh"
 #include "screen/window.hh"
 #include "text/block_marks.hh"
@@ -54,6 +55,7 @@ void reset_file_globals() {
   progress_text.clear();
   progress_percent = 0;
   load_under_way = false;
+  text_form = default_form();
   set_progress_listener(nullptr);
 }
 

@@ -1,10 +1,13 @@
 // Reading a text file into an empty text or merging it at the cursor line,
 // and continuing a file that did not fit ("more of").
 //
-// The file format: lines end with CR LF, and only the pair counts; a lone CR
-// or LF stays inside its line. The file is taken in chunks of 256 bytes from
-// where the load starts, and every complete chunk must hold the LF of a pair
-// (its CR may end the chunk before); the last, shorter chunk is exempt.
+// The file format: a DOS file's lines end with CR LF, and only the pair
+// counts (a lone CR or LF stays inside its line); a Unix file's lines end
+// with LF (a CR stays a character). The first line end of the file says
+// which. The bytes are code page 437, or UTF-8 that code page 437 holds,
+// decoded into it (text_form.hh). The file is taken in chunks of 256 bytes
+// from where the load starts; a complete chunk without a line end is part of
+// a long line, unless it holds bytes no text has: then the file is refused.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -14,12 +17,14 @@
 #include <vector>
 
 #include "files/files.hh"
+#include "files/text_form.hh"
 #include "platform/dos.hh"
 #include "platform/files.hh"
 #include "platform/host.hh"
 #include "platform/pointer.hh"
 #include "platform/read_ahead.hh"
 #include "platform/screen.hh"
+#include "platform/text_codec.hh"
 #include "screen/alerts.hh"
 #include "text/buffer.hh"
 #include "text/document.hh"
@@ -32,8 +37,7 @@ namespace {
 constexpr size_t chunk_size = 256;
 constexpr size_t longest_line = 79;
 // Room at the start of each block for the start of a line carried over from
-// the block before. Every complete chunk holds a line end, so that piece is
-// shorter than a chunk.
+// the block before; a longer start is kept aside (Load::long_line).
 constexpr size_t head_room = 2 * chunk_size;
 // Records of lines kept where they lie made at once.
 constexpr size_t kept_batch = 1024;
@@ -42,12 +46,18 @@ constexpr size_t blocks_ahead = 6;
 // A block starts at a chunk's start, so that each chunk lies in one block.
 static_assert((LineStore::image_bytes - head_room) % chunk_size == 0);
 
-// The marks a reader leaves for a block: the place of each CR LF pair's LF,
+// The marks a reader leaves for a block: the place of each line end's LF,
 // with this bit set where the line it ends needs more than a record where it
 // lies (it began in the block before, is longer than 79, or Prints changes it).
 constexpr uint32_t needs_work = 0x80000000;
-// The note for a block whose complete chunks each hold a pair's LF.
-constexpr uint32_t every_chunk = 0xFFFFFFFF;
+// The note a reader leaves for a block: its first complete chunk without a
+// line end holding bytes no text has (every_chunk: none), and this bit when
+// the block holds a byte of 128 or more.
+constexpr uint32_t every_chunk = 0x7FFFFFFF;
+constexpr uint32_t high_bytes = 0x80000000;
+
+// How the bytes of the load's file are taken.
+enum class Encoding { unknown, cp437, utf8, beyond };
 
 // The file is read straight into blocks of the line store, block i holding
 // the bytes from i * (block size - head_room) on after its head room, and
@@ -56,6 +66,11 @@ constexpr uint32_t every_chunk = 0xFFFFFFFF;
 // head room.
 struct Load {
   bool printables = false;  // the answer Prints
+  bool unix_ends = false;   // lines end with LF (else CR LF)
+  size_t end_length = 2;    // bytes of a line end
+  Encoding encoding = Encoding::unknown;  // found out at the first byte of 128 or more
+  std::string path;         // the file, for finding out its encoding
+  bool unended_last = false;  // the last line stored had no line end
   int32_t limit = 0;        // the load stops when lines_used reaches it
   bool full = false;        // a line's pieces would have passed max_lines
   long long start = 0;          // file offset where the load starts
@@ -66,7 +81,9 @@ struct Load {
   size_t line_start = 0;        // where in the block the next line starts (at pending_start)
   std::span<const uint32_t> marks;  // the block's pairs (see needs_work)
   std::unique_ptr<uint32_t[]> own_marks;  // those the loader made itself, when the reader could not
-  uint32_t bad_chunk = every_chunk; // the block's first complete chunk without a pair's LF
+  uint32_t bad_chunk = every_chunk; // the block's first complete chunk that cannot be text
+  bool decode = false;              // the block's lines are UTF-8 to decode
+  std::string long_line;            // the start of a line longer than the head room, from the blocks before
   size_t next_mark = 0;             // the first mark not yet looked at
   size_t last_lf = 0;               // where in the block the LF of the last pair looked at lies
   std::vector<std::string_view> kept;  // lines of the chunk that stay where they lie
@@ -121,27 +138,51 @@ bool needs_filter(std::string_view line) {
   return found != 0;
 }
 
-// A block's marks (see needs_work), and as note its first complete chunk
-// that holds no pair's LF. Runs on the readers, beside the loader: it only
-// reads the block. An LF at the load's very start ends no pair.
-size_t mark_pairs(bool printables, size_t block, const char* bytes, size_t n, uint32_t* marks, uint32_t& note) {
+// True when the bytes hold one that no text file has: NUL, or a control
+// byte other than TAB, LF, FF, ESC and CR.
+bool binary_byte(const char* bytes, size_t n) {
+  unsigned found = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char u = static_cast<unsigned char>(bytes[i]);
+    found |= static_cast<unsigned>(u < 32) & static_cast<unsigned>(((1u << 9 | 1u << 10 | 1u << 12 | 1u << 13 | 1u << 27) >> (u & 31) & 1) == 0);
+  }
+  return found != 0;
+}
+
+// The first of the complete chunks first .. end - 1 (all without a line
+// end) that holds a byte no text has, or every_chunk.
+uint32_t first_binary_chunk(const char* bytes, size_t first, size_t end) {
+  for (size_t c = first; c < end; ++c)
+    if (binary_byte(bytes + c * chunk_size, chunk_size)) return static_cast<uint32_t>(c);
+  return every_chunk;
+}
+
+// A block's marks (see needs_work), and its note. Runs on the readers,
+// beside the loader: it only reads the block. In a DOS file an LF ends a
+// line only after a CR, and an LF at the load's very start ends none.
+size_t mark_pairs(bool printables, bool unix_ends, size_t block, const char* bytes, size_t n, uint32_t* marks,
+                  uint32_t& note) {
   size_t count = 0, line = 0, next_chunk = 0;
-  note = every_chunk;
+  const size_t end_length = unix_ends ? 1 : 2;
+  uint32_t bad = every_chunk;
   const char* at = bytes;
   const char* const end = bytes + n;
   while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
     const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - bytes);
     at = static_cast<const char*>(found) + 1;
-    if (lf > 0 ? bytes[lf - 1] != '\r' : block == 0 || bytes[-1] != '\r') continue;
+    if (!unix_ends && (lf > 0 ? bytes[lf - 1] != '\r' : block == 0 || bytes[-1] != '\r')) continue;
     const size_t chunk = lf / chunk_size;
-    if (chunk > next_chunk && note == every_chunk) note = static_cast<uint32_t>(next_chunk);
+    if (chunk > next_chunk && bad == every_chunk) bad = first_binary_chunk(bytes, next_chunk, chunk);
     next_chunk = chunk + 1;
-    const bool work = count == 0 || lf - 1 - line > longest_line ||
-                      (printables && needs_filter(std::string_view(bytes + line, lf - 1 - line)));
+    // A DOS line's CR may end the block before: its length then counts it.
+    const size_t length = lf + 1 - line >= end_length ? lf + 1 - end_length - line : 0;
+    const bool work = count == 0 || length > longest_line ||
+                      (printables && needs_filter(std::string_view(bytes + line, length)));
     marks[count++] = static_cast<uint32_t>(lf) | (work ? needs_work : 0);
     line = lf + 1;
   }
-  if (note == every_chunk && next_chunk < n / chunk_size) note = static_cast<uint32_t>(next_chunk);
+  if (bad == every_chunk && next_chunk < n / chunk_size) bad = first_binary_chunk(bytes, next_chunk, n / chunk_size);
+  note = bad | (platform::has_high_byte(bytes, n) ? high_bytes : 0);
   return count;
 }
 
@@ -152,12 +193,16 @@ void flush_kept(Load& load) {
   load.kept.clear();
 }
 
-// Stores one line of the file as line lines_used, filtered and broken
-// into pieces as the mode asks; false, storing nothing, when its pieces
-// would not fit into the text. A line that Prints leaves alone stays where
-// it lies, its pieces too.
-bool store_line(Load& load, std::string_view raw) {
-  if (!load.printables || !needs_filter(raw)) {
+// Stores one line of the file as line lines_used, decoded, filtered and
+// broken into pieces as the load asks; false, storing nothing, when its
+// pieces would not fit into the text. A line lying in the block being
+// split (in_place) that Prints leaves alone stays where it lies, its pieces
+// too; a decoded one is decoded where it lies.
+bool store_line(Load& load, char* bytes, size_t n, bool in_place) {
+  if (load.decode) n = platform::decode_utf8_cp437(bytes, n);
+  std::string_view raw(bytes, n);
+  const bool filter = load.printables && needs_filter(raw);
+  if (!filter && in_place) {
     if (raw.size() <= longest_line) {
       text_width = std::max(text_width, static_cast<int32_t>(raw.size()));
       load.kept.push_back(raw);
@@ -181,19 +226,28 @@ bool store_line(Load& load, std::string_view raw) {
     return true;
   }
   flush_kept(load);
-  const std::string line = filter_printables(raw);
-  if (line.size() > longest_line) {
-    if (lines_used + pieces_of(line) - 1 > max_lines) {
+  std::string filtered;
+  if (filter) {
+    filtered = filter_printables(raw);
+    raw = filtered;
+  }
+  if (raw.size() > longest_line) {
+    if (lines_used + pieces_of(raw) - 1 > max_lines) {
       load.full = true;
       return false;
     }
     text_width = 79;
-    text_lines.set(lines_used, line);
-    wrap_long_line();
+    // Piece after piece, as wrap_long_line breaks it.
+    while (raw.size() > longest_line) {
+      size_t keep, next;
+      break_point(raw, keep, next);
+      text_lines.append(lines_used++, raw.substr(0, keep));
+      raw.remove_prefix(next);
+    }
   } else {
-    text_width = std::max(text_width, static_cast<int32_t>(line.size()));
-    text_lines.append(lines_used, line);
+    text_width = std::max(text_width, static_cast<int32_t>(raw.size()));
   }
+  text_lines.append(lines_used, raw);
   ++lines_used;
   return true;
 }
@@ -202,15 +256,25 @@ bool store_line(Load& load, std::string_view raw) {
 // is reached. Lines kept as they lie are taken a run at a time, without
 // looking at their bytes: the reader did.
 void split_to(Load& load, size_t end) {
-  const char* const block = load.image.data();
+  char* const block = load.image.data();
   const std::span<const uint32_t> marks = load.marks;
+  const size_t end_length = load.end_length;
   size_t k = load.next_mark;
   while (k < marks.size() && !reached(load)) {
     size_t lf = head_room + (marks[k] & ~needs_work);
     if (lf >= end) break;
-    if ((marks[k] & needs_work) != 0) {
+    if ((marks[k] & needs_work) != 0 || load.decode) {
       load.last_lf = lf;
-      if (!store_line(load, std::string_view(block + load.line_start, lf - 1 - load.line_start))) break;
+      if (!load.long_line.empty()) {
+        // The end of a line begun blocks before (a DOS line's CR may be the
+        // last byte kept aside).
+        std::string line = load.long_line;
+        line.append(block + load.line_start, lf + 1 - load.line_start);
+        if (!store_line(load, line.data(), line.size() - end_length, false)) break;
+        load.long_line.clear();
+      } else if (!store_line(load, block + load.line_start, lf + 1 - end_length - load.line_start, true)) {
+        break;
+      }
       load.line_start = lf + 1;
       ++k;
       continue;
@@ -221,7 +285,7 @@ void split_to(Load& load, size_t end) {
     size_t start = load.line_start, n = 0;
     size_t width = static_cast<size_t>(text_width);
     for (;;) {
-      const size_t length = lf - 1 - start;
+      const size_t length = lf + 1 - end_length - start;
       load.kept.emplace_back(block + start, length);
       width = std::max(width, length);
       start = lf + 1;
@@ -237,7 +301,16 @@ void split_to(Load& load, size_t end) {
     text_width = static_cast<int32_t>(width);
   }
   load.next_mark = k;
-  load.pending_start = load.image_pos + static_cast<long long>(load.line_start) - static_cast<long long>(head_room);
+  load.pending_start = load.image_pos + static_cast<long long>(load.line_start) - static_cast<long long>(head_room) -
+                       static_cast<long long>(load.long_line.size());
+}
+
+// The encoding of the load's file from `from` on.
+void find_encoding(Load& load, long long from) {
+  const platform::Utf8Scan scan = scan_file(load.path, from);
+  load.encoding = scan.cp437_text()                      ? Encoding::utf8
+                  : scan.valid() && scan.beyond_cp437() ? Encoding::beyond
+                                                        : Encoding::cp437;
 }
 
 // The block after the one being split: the line begun at the end of that
@@ -249,7 +322,11 @@ bool next_block(platform::ReadAhead& reader, size_t i, Load& load) {
   if (block == nullptr) return false;
   flush_kept(load);  // their records are made in the block they lie in
   const std::span<char> old = load.image;
-  const size_t carried = load.filled - load.line_start;
+  size_t carried = load.filled - load.line_start;
+  if (carried > head_room) {  // a long line: its start is kept aside
+    load.long_line.append(old.data() + load.line_start, carried);
+    carried = 0;
+  }
   text_lines.close_image(load.filled);
   load.image = text_lines.open_image(block);
   load.image_pos = load.start + static_cast<long long>(i * reader.stride());
@@ -257,13 +334,18 @@ bool next_block(platform::ReadAhead& reader, size_t i, Load& load) {
   if (carried > 0) std::memcpy(load.image.data() + load.line_start, old.data() + (load.filled - carried), carried);
   load.filled = head_room + got;
   load.marks = reader.marks();
-  load.bad_chunk = reader.note();
+  uint32_t note = reader.note();
   if (load.marks.data() == nullptr) {  // no memory was left for the reader's marks
     load.own_marks.reset(new uint32_t[std::max<size_t>(got, 1)]);  // left uninitialised: only the marks made are touched
-    const size_t count =
-        mark_pairs(load.printables, i, load.image.data() + head_room, got, load.own_marks.get(), load.bad_chunk);
+    const size_t count = mark_pairs(load.printables, load.unix_ends, i, load.image.data() + head_room, got,
+                                    load.own_marks.get(), note);
     load.marks = std::span<const uint32_t>(load.own_marks.get(), count);
   }
+  load.bad_chunk = note & ~high_bytes;
+  // The first byte of 128 or more: the rest of the file says how to take it
+  // (all before it was ASCII).
+  if ((note & high_bytes) != 0 && load.encoding == Encoding::unknown) find_encoding(load, load.image_pos);
+  load.decode = load.encoding == Encoding::utf8;
   load.next_mark = 0;
   return true;
 }
@@ -308,17 +390,27 @@ ChunksEnd read_chunks_into_image(platform::ReadAhead& reader, Load& load, long l
   const long long total = (size + static_cast<long long>(chunk_size) - 1) / static_cast<long long>(chunk_size);
   const long long per_block = static_cast<long long>(reader.stride() / chunk_size);
   for (size_t i = 0; i < reader.count() && !reached(load); ++i) {
-    // Never so: a longer piece means the last chunk ended no line.
-    if (load.filled - load.line_start > head_room) return ChunksEnd::unpaired;
     const long long first = static_cast<long long>(i) * per_block;
     allow_reading(reader, load, i, first * static_cast<long long>(chunk_size));
     if (!next_block(reader, i, load)) return ChunksEnd::failed;
     const ChunksEnd end = split_chunks(load, first, std::min(per_block, total - first), total);
     if (end != ChunksEnd::read) return end;
   }
-  if (!reached(load) && load.line_start < load.filled) {
-    const std::string_view last(load.image.data() + load.line_start, load.filled - load.line_start);
-    if (store_line(load, last)) load.pending_start += static_cast<long long>(last.size());
+  if (!reached(load) && (load.line_start < load.filled || !load.long_line.empty())) {
+    const size_t rest = load.filled - load.line_start;
+    bool stored = false;
+    if (load.long_line.empty()) {
+      stored = store_line(load, load.image.data() + load.line_start, rest, true);
+    } else {
+      std::string line = load.long_line;
+      line.append(load.image.data() + load.line_start, rest);
+      stored = store_line(load, line.data(), line.size(), false);
+      if (stored) load.long_line.clear();
+    }
+    if (stored) {
+      load.pending_start = load.image_pos + static_cast<long long>(load.filled - head_room);
+      load.unended_last = true;
+    }
     flush_kept(load);
   }
   return ChunksEnd::read;
@@ -332,8 +424,9 @@ ChunksEnd read_chunks(platform::InputFile& file, Load& load, long long start, lo
   // blocks of their own they are reading.
   const bool printables = load.printables;
   platform::ReadAhead reader(file, start, size, LineStore::image_bytes, head_room, platform::reader_threads(),
-                             [printables](size_t block, const char* bytes, size_t n, uint32_t* marks, uint32_t& note) {
-                               return mark_pairs(printables, block, bytes, n, marks, note);
+                             [printables, unix_ends = load.unix_ends](size_t block, const char* bytes, size_t n,
+                                                                     uint32_t* marks, uint32_t& note) {
+                               return mark_pairs(printables, unix_ends, block, bytes, n, marks, note);
                              });
   load.start = start;
   load.kept.reserve(kept_batch);
@@ -426,6 +519,30 @@ bool open_at_start(platform::InputFile& file, long long& start, long long& size,
     return false;
   }
   return true;
+}
+
+// The file's form from its start: its line ends (a file without one is
+// read the same either way), and for a file with a byte-order mark its
+// encoding at once: a mark that starts UTF-8 code page 437 holds is left out.
+void find_form(Load& load, const FileStart& head, long long& start, long long& size) {
+  load.unix_ends = head.ends_found && head.unix_ends;
+  load.end_length = load.unix_ends ? 1 : 2;
+  if (!head.bom) return;
+  const long long after_mark = static_cast<long long>(utf8_bom.size());
+  find_encoding(load, std::max(start, after_mark));
+  if (load.encoding == Encoding::utf8 && start == 0) {
+    start = after_mark;
+    size -= after_mark;
+  }
+}
+
+// The form a text takes from the file read into it.
+void take_form(const Load& load, const FileStart& head) {
+  const TextForm otherwise = default_form();
+  text_form.unix_ends = head.ends_found ? head.unix_ends : otherwise.unix_ends;
+  text_form.utf8 = load.encoding == Encoding::utf8;
+  text_form.bom = head.bom && text_form.utf8;
+  text_form.final_end = !load.unended_last;
 }
 
 // Clears the text or opens the merge after its last line, and asks All or
@@ -551,7 +668,16 @@ void read_or_merge() {
   bool busy = false;
   platform::InputFile file;
   long long start = 0, size = 0;
+  // A file read into an empty text gives it its form; a merged one takes
+  // on the text's.
+  const bool takes_form = clear_on_read || !text_present();
+  FileStart head;
+  bool from_file_start = false;  // the whole file, not "more of" it
   if (open_at_start(file, start, size, end.failure)) {
+    from_file_start = start == 0;
+    load.path = file_dir + file_name;
+    head = file_start(load.path);
+    find_form(load, head, start, size);
     first_new_line = begin_text(load, start);
     end.started = true;
     set_pointer(busy, true);
@@ -561,10 +687,14 @@ void read_or_merge() {
   platform::close_input(file);
   set_pointer(busy, false);
 
-  if (end.started) end_text(end, load, merging, first_new_line, shown_name);
   if (end.started) {
-    note_file_read(last_loaded_dir + last_loaded_name, start == 0 && end.complete, !merging);
+    if (takes_form) take_form(load, head);
+    end_text(end, load, merging, first_new_line, shown_name);
+    note_file_read(last_loaded_dir + last_loaded_name, from_file_start && end.complete, !merging);
     platform::remove_stale_temporaries(last_loaded_dir);
+    if (load.encoding == Encoding::beyond && (end.complete || end.too_large))
+      show_alert(Sound::bell, 1, "||'" + shown_name + "' holds characters|beyond code page 437:|they are shown as bytes. ",
+                 1, "_OK!");
   }
   if (merging) {
     file_name = saved_name;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/files.hh"
+#include "files/text_form.hh"
 #include "platform/files.hh"
 #include "platform/pointer.hh"
 #include "screen/alerts.hh"
@@ -24,10 +25,7 @@ void failure_alert(const platform::FileError& error) {
 
 }  // namespace
 
-std::string backup_name(const std::string& name) {
-  const size_t dot = name.find('.');
-  return dot == std::string::npos ? name + ".bak" : name.substr(0, dot + 1) + "bak";
-}
+std::string backup_name(const std::string& name) { return name + ".bak"; }
 
 SaveOutcome save_lines(int32_t first, int32_t last, const std::string& kind) {
   if (!choose_file(title_text + " - Save " + kind)) {
@@ -63,6 +61,15 @@ SaveOutcome save_lines(int32_t first, int32_t last, const std::string& kind) {
   progress_percent = 0;
   show_progress();
 
+  // The text's own form; appended lines take the form of the file.
+  TextForm form = text_form;
+  if (appending) {
+    form = form_of_file(path, text_form);
+  } else if (kind != "File") {
+    form.final_end = true;  // a block's last line ends like the others
+  }
+  FormWriter writer(form);
+
   platform::OutputFile out;
   platform::FileError error;
   bool ok = platform::open_output(path, mode, out, error);
@@ -79,14 +86,9 @@ SaveOutcome save_lines(int32_t first, int32_t last, const std::string& kind) {
       pieces.push_back(piece);
     }
   };
+  if (form.bom) add(utf8_bom);
   for (int32_t i = first; ok && i <= last; ++i) {
-    std::string_view whole;
-    if (text_lines.view_followed_by(i, crlf, whole)) {
-      add(whole);
-    } else {
-      add(text_lines.view(i));
-      add(crlf);
-    }
+    writer.line(i, i < last || form.final_end, add);
     // The percentage counts against the last line number; 100 % waits
     // until the file is safely in place. The pieces go out before it moves.
     const int32_t percent = static_cast<int32_t>(static_cast<long long>(i) * 100 / last);
@@ -94,6 +96,7 @@ SaveOutcome save_lines(int32_t first, int32_t last, const std::string& kind) {
     if (pieces.size() < pieces_per_write && !moves && i < last) continue;
     ok = platform::write_output_pieces(out, pieces, error);
     pieces.clear();
+    writer.clear();
     if (ok && moves) {
       progress_percent = percent;
       show_progress();

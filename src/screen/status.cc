@@ -11,6 +11,7 @@
 #include "screen/window.hh"
 #include "text/buffer.hh"
 #include "text/document.hh"
+#include "text/form.hh"
 #include "text/program.hh"
 
 namespace vellux {
@@ -29,8 +30,10 @@ void draw_status_line() {
     platform::draw_text(524, 18, std::to_string(cur_line));
   }
   platform::draw_text(620, 18, std::to_string(cur_col));
-  // The desktop's title names the file once one is loaded or saved.
-  platform::set_title(file_name.empty() ? title_text : title_text + " - " + file_name);
+  // The desktop's title names the file once one is loaded or saved, and the
+  // form the text is written in.
+  platform::set_title(file_name.empty() ? title_text
+                                        : title_text + " - " + file_name + " (" + form_text(text_form) + ")");
 }
 
 namespace {

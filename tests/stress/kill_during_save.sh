@@ -52,7 +52,7 @@ prepare() {
   mkdir -p "$dir" "$state"
   cp "$scratch/old.txt" "$dir/target.txt"
   chmod 640 "$dir/target.txt"
-  cp "$scratch/old.bak" "$dir/target.bak"
+  cp "$scratch/old.bak" "$dir/target.txt.bak"
   cp "$scratch/new.txt" "$dir/new.txt"
   case $variant in
     linked) ln "$dir/target.txt" "$dir/other.txt" ;;
@@ -126,18 +126,18 @@ check() {  # mode, what
     [[ $(stat -c %i "$target") == $(stat -c %i "$dir/other.txt") ]] || fail "$what: the other name is another file now"
   fi
   if [[ $mode == backup ]]; then
-    same "$dir/target.bak" "$scratch/old.bak" || same "$dir/target.bak" "$scratch/old.txt" ||
+    same "$dir/target.txt.bak" "$scratch/old.bak" || same "$dir/target.txt.bak" "$scratch/old.txt" ||
       fail "$what: the backup is neither the older backup nor the old file"
   fi
   local names expected="new.txt "
   [[ $variant == linked ]] && expected+="other.txt "
-  expected+="target.bak target.txt "
+  expected+="target.txt target.txt.bak "
   names=$(cd "$dir" && ls -A | tr '\n' ' ')
   # A kill between the link of the finished file and its rename (a moment
   # that a busy disk can stretch), or while a named temporary file was
   # written, leaves it under its temporary name: the next save into the
   # directory must take it away.
-  if [[ $names != "$expected" ]] && [[ $names =~ ^(\.target\.(txt|bak)\.vellux-[A-Za-z0-9]{6}\ )+(.*)$ ]] &&
+  if [[ $names != "$expected" ]] && [[ $names =~ ^(\.target\.txt(\.bak)?\.vellux-[A-Za-z0-9]{6}\ )+(.*)$ ]] &&
     [[ ${BASH_REMATCH[3]} == "$expected" ]]; then
     printf 'key space\ntype x\nkey ctrl+w\nkey tab\ntype %s\nkey enter\nkey esc\nkey n\n' "$dir/next.txt" >"$scratch/next.script"
     (cd "$scratch" && env VELLUX_DISPLAY=headless VELLUX_SCRIPT="$scratch/next.script" XDG_STATE_HOME="$state" \

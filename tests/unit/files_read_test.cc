@@ -61,14 +61,21 @@ std::string crlf_file(const Lines& lines) {
   return out;
 }
 
-TEST(FilesRead, OnlyTheCrLfPairEndsALine) {
+// A DOS file (its first line end CR LF): only the pair ends a line. A Unix
+// file (its first line end a lone LF): every LF does, and a CR stays.
+TEST(FilesRead, TheFirstLineEndSaysWhichEndsCount) {
   struct Case {
     std::string bytes;
     Lines lines;
   } cases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\r\nb", {"a", "b"}},            // a final line without CR LF
-      {"a\rb\nc\r\n", {"a\rb\nc"}},      // lone CR and LF stay inside
+      {"x\r\na\rb\nc\r\n", {"x", "a\rb\nc"}},  // lone CR and LF stay inside
+      {"a\rb\nc\r\n", {"a\rb", "c\r"}},  // Unix: the CR of a pair stays
+      {"a\nb\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"\n\n", {"", ""}},
+      {"\n\r\n", {"", "\r"}},
       {"a\r\r\nb\n\r\n", {"a\r", "b\n"}},
       {"x\r", {"x\r"}},
       {"\r\n\r\n", {"", ""}},
@@ -96,19 +103,35 @@ TEST(FilesRead, AnEmptyFileGivesOneEmptyLineAndStaysAtNoughtPercent) {
   EXPECT_FALSE(progress_shown);
 }
 
-TEST(FilesRead, EveryCompleteChunkNeedsALineEnd) {
+// A complete chunk without a line end is part of a long line, unless it
+// holds a byte no text has: then the file is refused there.
+TEST(FilesRead, OnlyAChunkWithoutALineEndHoldingBinaryBytesIsRefused) {
   const std::string dir = test::scratch();
   const std::string cannot = "VELLUX v4.0||can not load |'f.txt'! ";
 
-  // 300 bytes with LF line ends only: the first chunk has no pair.
+  // 300 bytes with LF line ends only: a Unix file.
   test::fresh_editor();
   std::string lf_only;
   while (lf_only.size() < 300) lf_only += "lf only\n";
   startup_load(dir, lf_only, "a enter");
-  EXPECT_EQ(alert_texts().back(), cannot);
-  EXPECT_EQ(test::text(), Lines{""});
-  EXPECT_EQ(resume_offset, 0);
-  EXPECT_FALSE(progress_shown);
+  EXPECT_EQ(test::text(), Lines(lf_only.size() / 8, "lf only"));
+
+  // A NUL byte, or a control byte, in a chunk without a line end: refused.
+  for (const char bad : {'\0', '\x01', '\x1f'}) {
+    test::fresh_editor();
+    std::string bytes(300, 'n');
+    bytes[100] = bad;
+    startup_load(dir, bytes, "a enter");
+    EXPECT_EQ(alert_texts().back(), cannot) << int(bad);
+    EXPECT_EQ(test::text(), Lines{""});
+    EXPECT_EQ(resume_offset, 0);
+    EXPECT_FALSE(progress_shown);
+  }
+  // TAB, FF, ESC and CR are text; so is a binary byte in a chunk with a line end.
+  test::fresh_editor();
+  startup_load(dir, "a\tb\fc\x1b d\r" + std::string(300, 'e') + std::string("\r\nx\0y\r\n", 7), "a enter");
+  EXPECT_NE(alert_texts().back(), cannot);
+  EXPECT_EQ(test::text().back(), std::string("x\0y", 3));
 
   // 200 bytes without any pair: only the last, short chunk; nothing is lost.
   test::fresh_editor();
@@ -116,9 +139,9 @@ TEST(FilesRead, EveryCompleteChunkNeedsALineEnd) {
   EXPECT_NE(alert_texts().back(), cannot);
   EXPECT_EQ(test::text(), (Lines{std::string(79, 'z'), std::string(79, 'z'), std::string(42, 'z')}));
 
-  // A good line, then a second chunk inside one long line: the line before stays.
+  // A good line, then a second chunk of binary bytes: the line before stays.
   test::fresh_editor();
-  startup_load(dir, "first\r\n" + std::string(600, 'q'), "a enter");
+  startup_load(dir, "first\r\n" + std::string(600, '\0'), "a enter");
   EXPECT_EQ(alert_texts().back(), cannot);
   EXPECT_EQ(test::text(), Lines{"first"});
   EXPECT_EQ(lines_used, 1);
@@ -133,10 +156,16 @@ TEST(FilesRead, EveryCompleteChunkNeedsALineEnd) {
   for (const std::string& l : test::text()) joined += l;
   EXPECT_EQ(joined, "x" + std::string(252, 'b') + std::string(300, 'c'));
 
-  // A line of 255 characters fills chunk 1 without its LF.
-  test::fresh_editor();
-  startup_load(dir, std::string(255, 'w') + "\r\nnext\r\n", "a enter");
-  EXPECT_EQ(alert_texts().back(), cannot);
+  // Lines of 256 bytes and more load like any long line, in either form.
+  for (const char* end : {"\r\n", "\n"}) {
+    test::fresh_editor();
+    startup_load(dir, std::string(255, 'w') + end + std::string(1000, 'v') + end + "next" + end, "a enter");
+    Lines want = {std::string(79, 'w'), std::string(79, 'w'), std::string(79, 'w'), std::string(18, 'w')};
+    for (int i = 0; i < 12; ++i) want.push_back(std::string(79, 'v'));
+    want.push_back(std::string(52, 'v'));
+    want.push_back("next");
+    EXPECT_EQ(test::text(), want) << end;
+  }
 }
 
 TEST(FilesRead, LongLinesBreakAtTheirLastSpace) {
@@ -286,10 +315,11 @@ TEST(FilesRead, ALineAcrossTheBlockBoundaryIsWhole) {
 }
 
 // The lines of every block are split from what its reader marked, the block
-// boundary aside. A line without an end inside a later block stops the load
-// there with the lines before it kept, wherever the first chunk without a
-// pair lies; lines that need more than their place (long, or changed by
-// Prints) come out as anywhere else; and the percentage goes up one by one.
+// boundary aside. Binary bytes without a line end inside a later block stop
+// the load there with the lines before it kept, wherever the first such
+// chunk lies; lines that need more than their place (long, across the
+// boundary, or changed by Prints) come out as anywhere else; and the
+// percentage goes up one by one.
 TEST(FilesRead, ALaterBlockIsSplitLikeTheFirst) {
   const Lines base = numbered(1, 400'000);  // 5.3 MB, three blocks
   std::vector<size_t> offsets;              // where each line starts
@@ -308,9 +338,15 @@ TEST(FilesRead, ALaterBlockIsSplitLikeTheFirst) {
     bool cannot;
     Lines pieces;  // what the line becomes under All
   } cases[] = {
-      {"no end, its first chunk without a pair opens block 1", at_boundary, std::string(600, 'q'), true, {}},
-      {"no end inside block 1", 200'000, std::string(600, 'q'), true, {}},
-      {"no end inside block 2", 390'000, std::string(900, 'q'), true, {}},
+      {"binary, its first chunk without an end opens block 1", at_boundary, std::string(600, '\0'), true, {}},
+      {"binary inside block 1", 200'000, std::string(600, '\0'), true, {}},
+      {"binary inside block 2", 390'000, std::string(900, '\x01'), true, {}},
+      {"a long line across the boundary", at_boundary, std::string(79 * 40 + 5, 'q'), false,
+       [] {
+         Lines pieces(40, std::string(79, 'q'));
+         pieces.push_back("qqqqq");
+         return pieces;
+       }()},
       {"a long line inside block 1", 200'000, std::string(200, 'y'),
        false, {std::string(79, 'y'), std::string(79, 'y'), std::string(42, 'y')}},
       {"a TAB line inside block 2", 350'000, "a\tb\x07c", false, {"a\tb\x07c"}},
@@ -491,8 +527,8 @@ TEST(FilesRead, MergingAnEmptyFileMergesNothing) {
 
 TEST(FilesRead, AMergeThatStopsEarlyStillLeavesAWholeText) {
   const std::string dir = test::scratch();
-  // Chunk 1 holds two lines; chunk 2 lies inside one long line.
-  test::put(dir + "bad.txt", "new 1\r\nnew 2\r\n" + std::string(600, 'q'));
+  // Chunk 1 holds two lines; chunk 2 lies inside binary bytes.
+  test::put(dir + "bad.txt", "new 1\r\nnew 2\r\n" + std::string(600, '\0'));
   test::fresh_editor("key m\nkey tab\ntype bad.txt\nkey enter\nkey a\nkey enter\n");
   test::set_text(numbered(1, 4));
   cur_line = 2;

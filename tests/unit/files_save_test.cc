@@ -82,10 +82,12 @@ TEST(FilesSave, CancelledChoiceIsSaveAbortedAndKeepsTheName) {
 }
 
 TEST(FilesSave, BackupNames) {
-  EXPECT_EQ(backup_name("LETTER.TXT"), "LETTER.bak");
+  // The whole name and ".bak": a.v1.txt and a.txt keep backups of their own.
+  EXPECT_EQ(backup_name("LETTER.TXT"), "LETTER.TXT.bak");
   EXPECT_EQ(backup_name("README"), "README.bak");
-  EXPECT_EQ(backup_name("archive.tar.gz"), "archive.bak");
-  EXPECT_EQ(backup_name(".profile"), ".bak");
+  EXPECT_EQ(backup_name("a.v1.txt"), "a.v1.txt.bak");
+  EXPECT_EQ(backup_name("a.txt"), "a.txt.bak");
+  EXPECT_EQ(backup_name(".profile"), ".profile.bak");
 }
 
 TEST(FilesSave, AnExistingFileIsReplacedBackedUpAppendedOrLeft) {
@@ -103,14 +105,14 @@ TEST(FilesSave, AnExistingFileIsReplacedBackedUpAppendedOrLeft) {
   };
   for (const Case& c : cases) {
     test::put(dir + "NOTES.TXT", "old notes\r\n");
-    test::put(dir + "NOTES.bak", "old backup\r\n");
+    test::put(dir + "NOTES.TXT.bak", "old backup\r\n");
     editor_with(std::string("key enter\nkey ") + c.answer + "\n", {"new", "text"}, dir, "NOTES.TXT");
     EXPECT_EQ(save_lines(1, 2, "File"), c.outcome) << c.answer;
     EXPECT_EQ(test::get(dir + "NOTES.TXT"), c.file) << c.answer;
-    EXPECT_EQ(test::get(dir + "NOTES.bak"), c.backup) << c.answer;
+    EXPECT_EQ(test::get(dir + "NOTES.TXT.bak"), c.backup) << c.answer;
     EXPECT_EQ(alert_texts(), Lines{"VELLUX v4.0||File already exists ...     "});
     EXPECT_EQ(test::events("alert")[0]["buttons"], "_Replace|_Backup|_Append|E_xit");
-    EXPECT_EQ(test::names_in(dir), (Lines{"NOTES.TXT", "NOTES.bak"}));
+    EXPECT_EQ(test::names_in(dir), (Lines{"NOTES.TXT", "NOTES.TXT.bak"}));
   }
   // The backup of a name without an old backup beside it.
   test::put(dir + "README", "readme\r\n");
@@ -120,13 +122,15 @@ TEST(FilesSave, AnExistingFileIsReplacedBackedUpAppendedOrLeft) {
   EXPECT_EQ(test::get(dir + "README"), "one\r\ntwo\r\n");
 }
 
+// A backup name that is another link to the file itself.
 TEST(FilesSave, AFileThatWouldBeItsOwnBackupIsRefused) {
   const std::string dir = test::scratch();
-  test::put(dir + "notes.bak", "keep me\r\n");
-  editor_with("key enter\nkey b\nkey enter\n", {"new", "text"}, dir, "notes.bak");
+  test::put(dir + "notes.txt", "keep me\r\n");
+  std::filesystem::create_hard_link(dir + "notes.txt", dir + "notes.txt.bak");
+  editor_with("key enter\nkey b\nkey enter\n", {"new", "text"}, dir, "notes.txt");
   EXPECT_EQ(save_lines(1, 2, "File"), SaveOutcome::failed);
-  EXPECT_EQ(test::get(dir + "notes.bak"), "keep me\r\n");
-  EXPECT_EQ(alert_texts().back(), "VELLUX v4.0||'notes.bak' can not be |its own backup! ");
+  EXPECT_EQ(test::get(dir + "notes.txt"), "keep me\r\n");
+  EXPECT_EQ(alert_texts().back(), "VELLUX v4.0||'notes.txt' can not be |its own backup! ");
 }
 
 TEST(FilesSave, ReplaceKeepsThePermissionBitsAndWritesThroughALink) {
