@@ -305,12 +305,13 @@ void split_to(Load& load, size_t end) {
                        static_cast<long long>(load.long_line.size());
 }
 
-// The encoding of the load's file from `from` on.
-void find_encoding(Load& load, long long from) {
+// The encoding of the load's file from `from` on; after a byte-order mark
+// ASCII is UTF-8 too.
+void find_encoding(Load& load, long long from, bool marked = false) {
   const platform::Utf8Scan scan = scan_file(load.path, from);
-  load.encoding = scan.cp437_text()                      ? Encoding::utf8
-                  : scan.valid() && scan.beyond_cp437() ? Encoding::beyond
-                                                        : Encoding::cp437;
+  load.encoding = scan.cp437_text() || (marked && scan.valid() && !scan.beyond_cp437()) ? Encoding::utf8
+                  : scan.valid() && scan.beyond_cp437()                              ? Encoding::beyond
+                                                                                     : Encoding::cp437;
 }
 
 // The block after the one being split: the line begun at the end of that
@@ -529,7 +530,7 @@ void find_form(Load& load, const FileStart& head, long long& start, long long& s
   load.end_length = load.unix_ends ? 1 : 2;
   if (!head.bom) return;
   const long long after_mark = static_cast<long long>(utf8_bom.size());
-  find_encoding(load, std::max(start, after_mark));
+  find_encoding(load, std::max(start, after_mark), true);
   if (load.encoding == Encoding::utf8 && start == 0) {
     start = after_mark;
     size -= after_mark;

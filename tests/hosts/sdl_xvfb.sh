@@ -157,7 +157,7 @@ if start_editor clipboard; then
   if ! cmp -s "$scratch/clip.txt" <(printf 'primary \x81\r\nline twoclipboard \x82 \r\n'); then
     fail "clipboard: the saved file holds $(od -c "$scratch/clip.txt" 2>&1 | head -4)"
   fi
-  [[ $(xdotool getwindowname "$wid") == "VELLUX v4.0 - clip.txt" ]] || fail "clipboard: the title after the save is '$(xdotool getwindowname "$wid")'"
+  [[ $(xdotool getwindowname "$wid") == "VELLUX v4.0 - clip.txt (DOS, CP437)" ]] || fail "clipboard: the title after the save is '$(xdotool getwindowname "$wid")'"
   # Copy Buffer of the last line (F2, F3, F4, No) puts it in both selections.
   xdotool key F2 F3 F4
   sleep 0.5

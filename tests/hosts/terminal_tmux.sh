@@ -197,7 +197,7 @@ wait_for "Completed"
 wait_gone "Completed"
 expect_bytes "$work/out.txt" 'Hello tmux\r\nsecond line\r\n'
 # The pane's title names the saved file; the old title comes back at the end.
-[[ $(flag pane_title) == "VELLUX v4.0 - out.txt" ]] || fail "the pane's title is '$(flag pane_title)'"
+[[ $(flag pane_title) == "VELLUX v4.0 - out.txt (DOS, CP437)" ]] || fail "the pane's title is '$(flag pane_title)'"
 # Copy Buffer (F2, F3, F4, No) of the second line reaches tmux's clipboard.
 press F2
 press F3

@@ -1,0 +1,171 @@
+// The files of this platform in the process: what a file's bytes are taken
+// for (UTF-8 code page 437 holds, beyond it, anything else), the decoding
+// and encoding of every code, the form a text takes from its file, lines
+// longer than a block of the loader, and the .save in the text's form.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "core/startup.hh"
+#include "files/files.hh"
+#include "files/text_form.hh"
+#include "files_fixture.hh"
+#include "platform/input.hh"
+#include "platform/signals.hh"
+#include "platform/text_codec.hh"
+#include "support/test_support.hh"
+#include "text/buffer.hh"
+
+namespace vellux {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The start-up load of `bytes` as dir/f.txt, answering All (and `more`).
+void startup_load(const std::string& dir, const std::string& bytes, const std::string& more = "",
+                  long long memory = 400000) {
+  test::fresh_editor("key a\n" + more, memory);
+  test::put(dir + "f.txt", bytes);
+  file_dir = dir;
+  file_name = "f.txt";
+  cmdline_length = 1;
+  read_or_merge();
+}
+
+TEST(TextCodec, TheBytesAreTakenForWhatTheyAre) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool valid, multi_byte, beyond;
+  } cases[] = {
+      {"ASCII", "plain text\n", true, false, false},
+      {"accents", "caf\xc3\xa9 \xc3\xb1", true, true, false},
+      {"box drawing and Greek", "\xe2\x94\x80\xce\xb1\xe2\x88\x9e", true, true, false},
+      {"no-break space", "\xc2\xa0", true, true, false},
+      {"euro", "\xe2\x82\xac", true, true, true},
+      {"emoji", "\xf0\x9f\x98\x80", true, true, true},
+      {"a control glyph is no character of the text", "\xe2\x98\xba", true, true, true},
+      {"Latin-1", "caf\xe9", false, false, false},
+      {"overlong", "\xc0\xaf", false, false, false},
+      {"surrogate", "\xed\xa0\x80", false, false, false},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", false, false, false},
+      {"cut at the end", "ok \xc3", false, false, false},
+      {"continuation alone", "\x80", false, false, false},
+  };
+  for (const Case& c : cases) {
+    // Whole, and in two pieces at every place (a character cut between them).
+    for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      platform::Utf8Scan scan;
+      scan.add(c.bytes.data(), cut);
+      scan.add(c.bytes.data() + cut, c.bytes.size() - cut);
+      scan.finish();
+      EXPECT_EQ(scan.valid(), c.valid) << c.what << " cut at " << cut;
+      if (c.valid) {
+        EXPECT_EQ(scan.multi_byte(), c.multi_byte) << c.what;
+        EXPECT_EQ(scan.beyond_cp437(), c.beyond) << c.what;
+      }
+    }
+  }
+}
+
+TEST(TextCodec, EveryCodeGoesToUtf8AndBack) {
+  std::string codes;
+  for (int c = 1; c < 256; ++c) codes += static_cast<char>(c);
+  codes += std::string(40, 'x') + "\x82" + std::string(17, 'y');  // the runs of eight as well
+  std::string utf8;
+  platform::encode_cp437_utf8(codes, utf8);
+  platform::Utf8Scan scan;
+  scan.add(utf8.data(), utf8.size());
+  scan.finish();
+  EXPECT_TRUE(scan.cp437_text());
+  std::string back = utf8;
+  back.resize(platform::decode_utf8_cp437(back.data(), back.size()));
+  EXPECT_EQ(back, codes);
+  std::string e_acute;
+  platform::encode_cp437_utf8("\x82", e_acute);
+  EXPECT_EQ(e_acute, "\xc3\xa9");
+}
+
+TEST(TextForm, AFileGivesTheTextItsForm) {
+  struct Case {
+    std::string bytes;
+    const char* form;
+  } cases[] = {
+      {"a\nb\n", "Unix, CP437"},
+      {"a\r\nb\r\n", "DOS, CP437"},
+      {"caf\xc3\xa9\n", "Unix, UTF-8"},
+      {"\xef\xbb\xbf" "a\r\n", "DOS, UTF-8 with BOM"},
+      {"5 \xe2\x82\xac\n", "Unix, CP437"},  // beyond code page 437: bytes
+      {"caf\xe9\r\n", "DOS, CP437"},
+  };
+  const std::string dir = test::scratch();
+  for (const Case& c : cases) {
+    startup_load(dir, c.bytes, "key enter\n");
+    EXPECT_EQ(form_text(text_form), c.form) << c.bytes;
+  }
+  // A file without a line end takes the line ends of the setting.
+  setenv("VELLUX_FORMAT", "unix", 1);
+  startup_load(dir, "no end");
+  EXPECT_EQ(form_text(text_form), "Unix, CP437");
+  unsetenv("VELLUX_FORMAT");
+  EXPECT_FALSE(text_form.final_end);
+}
+
+TEST(TextForm, AMergeKeepsTheTextsForm) {
+  const std::string dir = test::scratch();
+  startup_load(dir, "dos\r\n");
+  test::put(dir + "in.txt", "caf\xc3\xa9\n");
+  test::set_script("key m\nkey tab\ntype in.txt\nkey enter\nkey a\n");
+  read_or_merge();
+  EXPECT_EQ(test::text(), (Lines{"caf\x82", "dos"}));
+  EXPECT_EQ(form_text(text_form), "DOS, CP437");
+}
+
+// A line longer than a block of the loader, cut between two blocks inside a
+// character and, in a DOS file, between its CR and LF.
+TEST(TextForm, ALineLongerThanABlockIsBrokenLikeAnyOther) {
+  const std::string dir = test::scratch();
+  const size_t block = LineStore::image_bytes;
+  for (const char* end : {"\n", "\r\n"}) {
+    std::string line;
+    while (line.size() < block * 2 + 1000) line += "\xc3\xa9";
+    const std::string bytes = std::string("head") + end + line + end + "tail" + end;
+    startup_load(dir, bytes, "", 100'000'000);
+    const Lines text = test::text();
+    const size_t chars = line.size() / 2;
+    ASSERT_EQ(text.size(), 2 + (chars + 78) / 79) << end;
+    EXPECT_EQ(text.front(), "head");
+    EXPECT_EQ(text[1], std::string(79, '\x82'));
+    EXPECT_EQ(text[text.size() - 2], std::string(chars % 79 == 0 ? 79 : chars % 79, '\x82'));
+    EXPECT_EQ(text.back(), "tail");
+  }
+  // The CR of a DOS line end the last byte before a block starts.
+  const size_t stride = block - 512;
+  std::string bytes = "x\r\n";
+  bytes += std::string(stride - 1 - bytes.size(), 'q') + "\r\nafter\r\n";
+  ASSERT_EQ(bytes[stride - 1], '\r');
+  startup_load(dir, bytes, "", 100'000'000);
+  const Lines text = test::text();
+  EXPECT_EQ(text.back(), "after");
+  EXPECT_EQ(text.size(), 2 + (stride - 4 + 78) / 79);
+}
+
+TEST(TextForm, TheSaveAfterATerminationSignalHasTheTextsForm) {
+  const std::string dir = test::scratch();
+  const std::string bytes = "\xef\xbb\xbf" "caf\xc3\xa9\nlast";
+  startup_load(dir, bytes);
+  platform::install_termination_signals();
+  platform::set_termination_handler(emergency_save);
+  std::raise(SIGTERM);
+  try {
+    platform::read_key_nowait();
+    FAIL() << "the program should have ended";
+  } catch (const test::ProgramExit& e) {
+    EXPECT_EQ(e.code, 128 + SIGTERM);
+  }
+  EXPECT_EQ(test::get(dir + "f.txt.save"), bytes);
+}
+
+}  // namespace
+}  // namespace vellux
