@@ -298,6 +298,7 @@ int run_editor(int argc, char** argv) {
   } else {
     open_command_line_file();
   }
+  show_title();  // the loaded file's form
   // The undo copy starts from the first line of the text, as after a command.
   undo_line = text_lines.get(cur_line);
   // The window, with no block marked.

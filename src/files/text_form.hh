@@ -54,14 +54,16 @@ class FormWriter {
 
 template <class Add>
 void FormWriter::line(int32_t i, bool ended, Add add) {
+  // A loaded line still followed by its line end goes out with it.
+  std::string_view whole;
+  if (ended && text_lines.view_followed_by(i, end_, whole) &&
+      (!form_.utf8 || !platform::has_high_byte(whole.data(), whole.size()))) {
+    add(whole);
+    return;
+  }
   const std::string_view text = text_lines.view(i);
   if (form_.utf8 && platform::has_high_byte(text.data(), text.size())) {
     add(encoded(text, ended));
-    return;
-  }
-  std::string_view whole;
-  if (ended && text_lines.view_followed_by(i, end_, whole)) {
-    add(whole);
     return;
   }
   add(text);

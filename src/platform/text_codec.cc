@@ -1,6 +1,8 @@
 #include "platform/text_codec.hh"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,13 +83,24 @@ void Utf8Scan::add(const char* bytes, size_t n) {
   }
   const auto& codes = cp437_codes();
   while (p < end) {
-    if (end - p >= 8 && (load8(p) & high_bits) == 0) {
-      p += 8;
+    // The ASCII before the next byte of 128 or more, eight bytes at a time.
+    if (end - p >= 8) {
+      const uint64_t high = load8(p) & high_bits;
+      if (high == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(high) / 8;
+    } else if (*p < 0x80) {
+      ++p;
       continue;
     }
     const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
+    // Two bytes, the most common: no range to check but the lead's.
+    if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      multi_byte_ = true;
+      beyond_ = beyond_ || codes[(c & 0x1Fu) << 6 | (p[1] & 0x3Fu)] == 0;
+      p += 2;
       continue;
     }
     const Lead lead = lead_of(c);
@@ -115,14 +128,12 @@ void Utf8Scan::add(const char* bytes, size_t n) {
         return;
       }
     multi_byte_ = true;
-    if (!beyond_) {
-      if (lead.length == 4) {
-        beyond_ = true;
-      } else {
-        const unsigned v = lead.length == 2 ? (c & 0x1Fu) << 6 | (p[1] & 0x3Fu)
-                                            : (c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-        if (codes[v] == 0) beyond_ = true;
-      }
+    if (lead.length == 4) {
+      beyond_ = true;
+    } else if (lead.length == 3) {
+      beyond_ = beyond_ || codes[(c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)] == 0;
+    } else {
+      beyond_ = beyond_ || codes[(c & 0x1Fu) << 6 | (p[1] & 0x3Fu)] == 0;
     }
     p += lead.length;
   }
@@ -142,49 +153,42 @@ bool has_high_byte(const char* bytes, size_t n) {
   return (any & high_bits) != 0;
 }
 
-size_t decode_utf8_cp437(char* bytes, size_t n) {
-  unsigned char* const base = reinterpret_cast<unsigned char*>(bytes);
-  const unsigned char* p = base;
-  const unsigned char* const end = base + n;
+size_t decode_utf8_cp437(const char* bytes, size_t n, char* into) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* const end = p + n;
+  unsigned char* const base = reinterpret_cast<unsigned char*>(into);
   unsigned char* out = base;
   const auto& codes = cp437_codes();
-  // Nothing to move until the first character of two bytes or more.
-  while (p < end) {
-    if (end - p >= 8 && (load8(p) & high_bits) == 0) {
-      p += 8;
-    } else if (*p < 0x80) {
-      ++p;
-    } else {
-      break;
-    }
-  }
-  out = base + (p - base);
   while (p < end) {
     if (end - p >= 8) {
       const uint64_t w = load8(p);
-      if ((w & high_bits) == 0) {
-        std::memcpy(out, &w, 8);  // out never passes p: every byte stored was read
+      const uint64_t high = w & high_bits;
+      // Eight bytes stored at once, of which the ASCII in front of the next
+      // character counts (out never passes p, so they fit).
+      std::memcpy(out, &w, 8);
+      if (high == 0) {
         out += 8;
         p += 8;
         continue;
       }
+      const int ascii = std::countr_zero(high) / 8;
+      out += ascii;
+      p += ascii;
+    } else if (*p < 0x80) {
+      *out++ = *p++;
+      continue;
     }
     const unsigned char c = *p;
-    if (c < 0x80) {
-      *out++ = c;
-      ++p;
-      continue;
+    unsigned char code = 0;
+    size_t length = 1;
+    if (c >= 0xC2 && c < 0xE0 && end - p >= 2) {
+      code = codes[(c & 0x1Fu) << 6 | (p[1] & 0x3Fu)];
+      length = 2;
+    } else if (c >= 0xE0 && c < 0xF0 && end - p >= 3) {
+      code = codes[(c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)];
+      length = 3;
     }
-    const size_t length = lead_of(c).length;
-    if (length < 2 || length > 3 || static_cast<size_t>(end - p) < length) {
-      *out++ = c;  // not a character code page 437 holds: left as it is
-      ++p;
-      continue;
-    }
-    const unsigned v = length == 2 ? (c & 0x1Fu) << 6 | (p[1] & 0x3Fu)
-                                   : (c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-    const unsigned char code = codes[v];
-    if (code == 0) {
+    if (code == 0) {  // not a character code page 437 holds: left as it is
       *out++ = c;
       ++p;
       continue;
@@ -193,6 +197,27 @@ size_t decode_utf8_cp437(char* bytes, size_t n) {
     p += length;
   }
   return static_cast<size_t>(out - base);
+}
+
+size_t decode_utf8_cp437(char* bytes, size_t n) {
+  // Nothing moves up to the first byte of 128 or more; the rest is decoded
+  // beside and copied back.
+  size_t first = 0;
+  while (n - first >= 8 && (load8(reinterpret_cast<const unsigned char*>(bytes) + first) & high_bits) == 0) first += 8;
+  while (first < n && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
+  if (first == n) return n;
+  // Lines are short: one place beside them serves all; a long one has its own.
+  constexpr size_t kept_room = size_t{1} << 16;
+  thread_local std::string beside(kept_room, '\0');
+  std::string own;
+  char* room = beside.data();
+  if (n - first > kept_room) {
+    own.resize(n - first);
+    room = own.data();
+  }
+  const size_t decoded = decode_utf8_cp437(bytes + first, n - first, room);
+  std::memcpy(bytes + first, room, decoded);
+  return first + decoded;
 }
 
 void encode_cp437_utf8(std::string_view text, std::string& out) {

@@ -37,6 +37,8 @@ bool has_high_byte(const char* bytes, size_t n);
 // Utf8Scan::cp437_text) into their codes, in place; the new length. A
 // character cut at the end is left as its bytes.
 size_t decode_utf8_cp437(char* bytes, size_t n);
+// The same into `into`, which has room for n bytes.
+size_t decode_utf8_cp437(const char* bytes, size_t n, char* into);
 // Appends the UTF-8 form of code page 437 text: 128..255 as the characters
 // they are, the rest as they stand.
 void encode_cp437_utf8(std::string_view text, std::string& out);

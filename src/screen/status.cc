@@ -30,6 +30,10 @@ void draw_status_line() {
     platform::draw_text(524, 18, std::to_string(cur_line));
   }
   platform::draw_text(620, 18, std::to_string(cur_col));
+  show_title();
+}
+
+void show_title() {
   // The desktop's title names the file once one is loaded or saved, and the
   // form the text is written in.
   platform::set_title(file_name.empty() ? title_text

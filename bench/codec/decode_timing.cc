@@ -1,0 +1,43 @@
+// The UTF-8 of a whole file taken for what it is and decoded into code page
+// 437, in memory, in a process of its own; the best of five of each is
+// printed as "SCAN_MS DECODE_MS BYTES_OUT".
+//   decode_timing FILE
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/text_codec.hh"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: decode_timing FILE\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  double scan_best = 1e18, decode_best = 1e18;
+  size_t out = 0;
+  std::string copy = bytes;
+  for (int run = 0; run < 5; ++run) {
+    copy.assign(bytes);  // the same pages each time, written before the clock starts
+    auto t0 = clock::now();
+    vellux::platform::Utf8Scan scan;
+    scan.add(copy.data(), copy.size());
+    scan.finish();
+    auto t1 = clock::now();
+    out = vellux::platform::decode_utf8_cp437(copy.data(), copy.size());
+    auto t2 = clock::now();
+    if (!scan.cp437_text()) {
+      std::fprintf(stderr, "decode_timing: %s is not UTF-8 that code page 437 holds\n", argv[1]);
+      return 1;
+    }
+    scan_best = std::min(scan_best, ms(t1 - t0));
+    decode_best = std::min(decode_best, ms(t2 - t1));
+  }
+  std::printf("%.1f %.1f %zu\n", scan_best, decode_best, out);
+  return 0;
+}
