@@ -165,24 +165,34 @@ size_t mark_pairs(bool printables, bool unix_ends, size_t block, const char* byt
   size_t count = 0, line = 0, next_chunk = 0;
   const size_t end_length = unix_ends ? 1 : 2;
   uint32_t bad = every_chunk;
+  bool high = false;
   const char* at = bytes;
   const char* const end = bytes + n;
-  while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
-    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - bytes);
-    at = static_cast<const char*>(found) + 1;
-    if (!unix_ends && (lf > 0 ? bytes[lf - 1] != '\r' : block == 0 || bytes[-1] != '\r')) continue;
-    const size_t chunk = lf / chunk_size;
-    if (chunk > next_chunk && bad == every_chunk) bad = first_binary_chunk(bytes, next_chunk, chunk);
-    next_chunk = chunk + 1;
-    // A DOS line's CR may end the block before: its length then counts it.
-    const size_t length = lf + 1 - line >= end_length ? lf + 1 - end_length - line : 0;
-    const bool work = count == 0 || length > longest_line ||
-                      (printables && needs_filter(std::string_view(bytes + line, length)));
-    marks[count++] = static_cast<uint32_t>(lf) | (work ? needs_work : 0);
-    line = lf + 1;
+  // A window at a time, its bytes looked at for 128 or more while they are
+  // at hand.
+  constexpr size_t window = size_t{1} << 15;
+  for (const char* window_end = bytes; window_end < end;) {
+    const char* const from = window_end;
+    window_end = from + std::min(window, static_cast<size_t>(end - from));
+    high = high || platform::has_high_byte(from, static_cast<size_t>(window_end - from));
+    while (const void* found = std::memchr(at, '\n', static_cast<size_t>(window_end - at))) {
+      const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - bytes);
+      at = static_cast<const char*>(found) + 1;
+      if (!unix_ends && (lf > 0 ? bytes[lf - 1] != '\r' : block == 0 || bytes[-1] != '\r')) continue;
+      const size_t chunk = lf / chunk_size;
+      if (chunk > next_chunk && bad == every_chunk) bad = first_binary_chunk(bytes, next_chunk, chunk);
+      next_chunk = chunk + 1;
+      // A DOS line's CR may end the block before: its length then counts it.
+      const size_t length = lf + 1 - line >= end_length ? lf + 1 - end_length - line : 0;
+      const bool work = count == 0 || length > longest_line ||
+                        (printables && needs_filter(std::string_view(bytes + line, length)));
+      marks[count++] = static_cast<uint32_t>(lf) | (work ? needs_work : 0);
+      line = lf + 1;
+    }
+    at = window_end;
   }
   if (bad == every_chunk && next_chunk < n / chunk_size) bad = first_binary_chunk(bytes, next_chunk, n / chunk_size);
-  note = bad | (platform::has_high_byte(bytes, n) ? high_bytes : 0);
+  note = bad | (high ? high_bytes : 0);
   return count;
 }
 

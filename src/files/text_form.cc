@@ -21,7 +21,7 @@ namespace {
 // Reads a file piece after piece from `from` on, each given to `take` until
 // it returns false. False when the file could not be opened.
 template <class Take>
-bool read_pieces(const std::string& path, long long from, Take take) {
+bool read_pieces(const std::string& path, long long from, size_t piece_bytes, Take take) {
   platform::InputFile file;
   platform::FileError error;
   if (!platform::open_input(path, file, error)) return false;
@@ -29,7 +29,7 @@ bool read_pieces(const std::string& path, long long from, Take take) {
     platform::close_input(file);
     return false;
   }
-  std::string piece(size_t{1} << 20, '\0');
+  std::string piece(piece_bytes, '\0');
   for (;;) {
     size_t got = 0;
     if (!platform::read_input(file, piece.data(), piece.size(), got, error) || got == 0) break;
@@ -46,7 +46,7 @@ FileStart file_start(const std::string& path) {
   FileStart start;
   char last = 0;
   bool first = true;
-  read_pieces(path, 0, [&](std::string_view bytes) {
+  read_pieces(path, 0, size_t{1} << 12, [&](std::string_view bytes) {
     if (first) start.bom = bytes.substr(0, utf8_bom.size()) == utf8_bom;
     first = false;
     const size_t lf = bytes.find('\n');
@@ -63,7 +63,7 @@ FileStart file_start(const std::string& path) {
 
 platform::Utf8Scan scan_file(const std::string& path, long long from) {
   platform::Utf8Scan scan;
-  read_pieces(path, from, [&](std::string_view bytes) {
+  read_pieces(path, from, size_t{1} << 20, [&](std::string_view bytes) {
     scan.add(bytes.data(), bytes.size());
     return scan.valid();
   });
