@@ -1,9 +1,11 @@
 // Any bytes as a file, loaded into an empty text (Clear) or merged into a
 // text of two lines at its second (Merge), with All characters or Prints
 // only (the first byte chooses). Afterwards the text keeps its rules, and
-// every byte of a file that loaded completely is in the text: only CR LF
-// pairs end lines, Prints turns a TAB into eight spaces and other control
-// bytes into one, and a long line breaks at a space that it drops.
+// every byte of a file that loaded completely is in the text: the first line
+// end says whether CR LF pairs or LFs end lines, UTF-8 that code page 437
+// holds is decoded (its byte-order mark left out), Prints turns a TAB into
+// eight spaces and other control bytes into one, and a long line breaks at a
+// space that it drops.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,10 @@
 
 #include "core/startup.hh"
 #include "files/files.hh"
+#include "files/text_form.hh"
 #include "fuzz_support.hh"
 #include "platform/files.hh"
+#include "platform/text_codec.hh"
 #include "text/buffer.hh"
 
 namespace vellux::fuzz {
@@ -27,14 +31,29 @@ std::string without_spaces(std::string_view s) {
 
 // The file's characters in their order as the text must hold them, spaces
 // left out (a break may drop one).
-std::string expected_characters(std::string_view file, bool printables) {
+std::string expected_characters(std::string_view bytes, bool printables) {
+  const size_t first_lf = bytes.find('\n');
+  const std::string_view end = first_lf != std::string_view::npos && (first_lf == 0 || bytes[first_lf - 1] != '\r')
+                                   ? std::string_view("\n")
+                                   : std::string_view("\r\n");
+  const bool marked = bytes.substr(0, utf8_bom.size()) == utf8_bom;
+  const std::string_view text = marked ? bytes.substr(utf8_bom.size()) : bytes;
+  platform::Utf8Scan scan;
+  scan.add(text.data(), text.size());
+  scan.finish();
+  std::string file(bytes);
+  if (scan.valid() && !scan.beyond_cp437() && (scan.multi_byte() || marked)) {
+    file = text;
+    file.resize(platform::decode_utf8_cp437(file.data(), file.size()));
+  }
   std::string out;
   size_t at = 0;
   while (at < file.size()) {
-    size_t pair = file.find("\r\n", at);
-    std::string_view line = file.substr(at, pair == std::string_view::npos ? std::string_view::npos : pair - at);
+    size_t pair = file.find(end, at);
+    std::string_view line =
+        std::string_view(file).substr(at, pair == std::string::npos ? std::string_view::npos : pair - at);
     out += without_spaces(printables ? filter_printables(line) : std::string(line));
-    at = pair == std::string_view::npos ? file.size() : pair + 2;
+    at = pair == std::string::npos ? file.size() : pair + end.size();
   }
   return out;
 }

@@ -141,10 +141,11 @@ bool needs_filter(std::string_view line) {
 // True when the bytes hold one that no text file has: NUL, or a control
 // byte other than TAB, LF, FF, ESC and CR.
 bool binary_byte(const char* bytes, size_t n) {
+  constexpr unsigned text_controls = 1u << 9 | 1u << 10 | 1u << 12 | 1u << 13 | 1u << 27;
   unsigned found = 0;
   for (size_t i = 0; i < n; ++i) {
     const unsigned char u = static_cast<unsigned char>(bytes[i]);
-    found |= static_cast<unsigned>(u < 32) & static_cast<unsigned>(((1u << 9 | 1u << 10 | 1u << 12 | 1u << 13 | 1u << 27) >> (u & 31) & 1) == 0);
+    found |= static_cast<unsigned>(u < 32) & ~(text_controls >> (u & 31)) & 1u;
   }
   return found != 0;
 }
@@ -704,8 +705,8 @@ void read_or_merge() {
     note_file_read(last_loaded_dir + last_loaded_name, from_file_start && end.complete, !merging);
     platform::remove_stale_temporaries(last_loaded_dir);
     if (load.encoding == Encoding::beyond && (end.complete || end.too_large))
-      show_alert(Sound::bell, 1, "||'" + shown_name + "' holds characters|beyond code page 437:|they are shown as bytes. ",
-                 1, "_OK!");
+      show_alert(Sound::bell, 1,
+                 "||'" + shown_name + "' holds characters|beyond code page 437:|they are shown as bytes. ", 1, "_OK!");
   }
   if (merging) {
     file_name = saved_name;

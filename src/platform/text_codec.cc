@@ -27,7 +27,8 @@ uint64_t load8(const unsigned char* p) {
 const std::array<unsigned char, 0x10000>& cp437_codes() {
   static const std::array<unsigned char, 0x10000> codes = [] {
     std::array<unsigned char, 0x10000> t{};
-    for (int code = 128; code < 256; ++code) t[cp437_char(static_cast<unsigned char>(code))] = static_cast<unsigned char>(code);
+    for (int code = 128; code < 256; ++code)
+      t[cp437_char(static_cast<unsigned char>(code))] = static_cast<unsigned char>(code);
     return t;
   }();
   return codes;

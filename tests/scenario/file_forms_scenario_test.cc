@@ -61,11 +61,12 @@ TEST(FileFormsScenario, AnEmptyFileStaysAsItWas) {
   }
 }
 
-// An edited UTF-8 Unix file: a typed "é" goes back as UTF-8, after LF.
+// An edited UTF-8 Unix file: typed accents go back as UTF-8.
 TEST(FileFormsScenario, TypedCharactersAreWrittenInTheTextsEncoding) {
   const std::string dir = scratch_dir();
   write_file(dir + "f.txt", "caf\xc3\xa9\n");
-  Result r = run_vellux({"key space\nkey a\nkey ins\ntype \xc3\xa9t\xc3\xa9 \nkey ctrl+w\nkey enter\nkey r\nkey esc\nkey n\n",
+  Result r = run_vellux({"key space\nkey a\nkey ins\ntype \xc3\xa9t\xc3\xa9 \n"
+                         "key ctrl+w\nkey enter\nkey r\nkey esc\nkey n\n",
                          {"f.txt"}},
                         dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -76,7 +77,8 @@ TEST(FileFormsScenario, TypedCharactersAreWrittenInTheTextsEncoding) {
 TEST(FileFormsScenario, FindOfATypedAccentFindsItInAUtf8Text) {
   const std::string dir = scratch_dir();
   write_file(dir + "f.txt", "plain\nline\ncaf\xc3\xa9 au lait\n");
-  Result r = run_vellux({"key space\nkey a\nkey ctrl+f\nkey y\ntype \xc3\xa9\nkey enter\nstate s.json\nkey ctrl+q\nkey n\n",
+  Result r = run_vellux({"key space\nkey a\nkey ctrl+f\nkey y\ntype \xc3\xa9\nkey enter\n"
+                         "state s.json\nkey ctrl+q\nkey n\n",
                          {"f.txt"}},
                         dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -92,7 +94,8 @@ TEST(FileFormsScenario, AMergedFileTakesOnTheTextsForm) {
     std::string text, merged, saved;
   } cases[] = {
       {"Unix UTF-8 into DOS", "dos 1\r\ndos 2\r\n", "caf\xc3\xa9\nunix\n", "caf\x82\r\nunix\r\ndos 1\r\ndos 2\r\n"},
-      {"DOS into Unix UTF-8", "\xc3\xa9t\xc3\xa9\nu2\n", "dos\r\nzw\x94lf\r\n", "dos\nzw\xc3\xb6lf\n\xc3\xa9t\xc3\xa9\nu2\n"},
+      {"DOS into Unix UTF-8", "\xc3\xa9t\xc3\xa9\nu2\n", "dos\r\nzw\x94lf\r\n",
+       "dos\nzw\xc3\xb6lf\n\xc3\xa9t\xc3\xa9\nu2\n"},
   };
   for (const Case& c : cases) {
     const std::string dir = scratch_dir();
@@ -154,7 +157,8 @@ TEST(FileFormsScenario, ANewTextTakesTheFormatSetting) {
   };
   for (const Case& c : cases) {
     const std::string dir = scratch_dir();
-    Launch run{"key space\ntype n\xc3\xa9w\nkey enter\ntype two\nkey ctrl+w\nkey tab\ntype new.txt\nkey enter\nkey esc\nkey n\n"};
+    Launch run{"key space\ntype n\xc3\xa9w\nkey enter\ntype two\n"
+               "key ctrl+w\nkey tab\ntype new.txt\nkey enter\nkey esc\nkey n\n"};
     if (*c.setting) run.env["VELLUX_FORMAT"] = c.setting;
     Result r = run_vellux(run, dir);
     ASSERT_EQ(r.exit_code, 0) << c.setting << r.err;
