@@ -307,9 +307,8 @@ TEST(FilesSave, TheEmergencySaveWritesBesideTheFileElseAtHome) {
   EXPECT_FALSE(test::exists(dir + "empty.txt.save"));
 }
 
-TEST(FilesSave, ATerminationSignalSavesTheTextAtTheNextRead) {
-  const std::string dir = test::scratch();
-  editor_with("key a\n", {"unsaved", "work"}, dir, "draft.txt");
+// The program told to end from outside: the text is saved at the next read.
+void end_by_sigterm() {
   platform::install_termination_signals();
   platform::set_termination_handler(emergency_save);
   std::raise(SIGTERM);
@@ -319,6 +318,12 @@ TEST(FilesSave, ATerminationSignalSavesTheTextAtTheNextRead) {
   } catch (const test::ProgramExit& e) {
     EXPECT_EQ(e.code, 128 + SIGTERM);
   }
+}
+
+TEST(FilesSave, ATerminationSignalSavesTheTextAtTheNextRead) {
+  const std::string dir = test::scratch();
+  editor_with("key a\n", {"unsaved", "work"}, dir, "draft.txt");
+  end_by_sigterm();
   EXPECT_EQ(test::get(dir + "draft.txt.save"), "unsaved\r\nwork\r\n");
 }
 
@@ -347,6 +352,20 @@ TEST(FilesSave, AFaultOfTheProgramItselfSavesNothing) {
       not_an_ending, "");
   EXPECT_FALSE(test::exists(dir + "fault.txt.save"));
 }
+
+// A text read from a Unix UTF-8 file with a byte-order mark and no final
+// line end is saved the same way.
+TEST(FilesSave, TheSaveAfterATerminationSignalHasTheTextsForm) {
+  const std::string dir = test::scratch();
+  const std::string bytes = "\xef\xbb\xbf" "caf\xc3\xa9\nlast";
+  test::put(dir + "f.txt", bytes);
+  editor_with("key a\n", {""}, dir, "f.txt");
+  cmdline_length = 1;
+  read_or_merge();
+  end_by_sigterm();
+  EXPECT_EQ(test::get(dir + "f.txt.save"), bytes);
+}
+
 
 // A temporary file that a killed run left beside its target goes at the next
 // save into the directory; one that a live writer holds stays, and so does

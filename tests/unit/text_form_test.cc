@@ -1,18 +1,15 @@
 // The files of this platform in the process: what a file's bytes are taken
 // for (UTF-8 code page 437 holds, beyond it, anything else), the decoding
-// and encoding of every code, the form a text takes from its file, lines
-// longer than a block of the loader, and the .save in the text's form.
+// and encoding of every code, the form a text takes from its file, and
+// lines longer than a block of the loader.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 
 #include "core/startup.hh"
 #include "files/files.hh"
 #include "files/text_form.hh"
 #include "files_fixture.hh"
-#include "platform/input.hh"
-#include "platform/signals.hh"
 #include "platform/text_codec.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
@@ -149,22 +146,6 @@ TEST(TextForm, ALineLongerThanABlockIsBrokenLikeAnyOther) {
   const Lines text = test::text();
   EXPECT_EQ(text.back(), "after");
   EXPECT_EQ(text.size(), 2 + (stride - 4 + 78) / 79);
-}
-
-TEST(TextForm, TheSaveAfterATerminationSignalHasTheTextsForm) {
-  const std::string dir = test::scratch();
-  const std::string bytes = "\xef\xbb\xbf" "caf\xc3\xa9\nlast";
-  startup_load(dir, bytes);
-  platform::install_termination_signals();
-  platform::set_termination_handler(emergency_save);
-  std::raise(SIGTERM);
-  try {
-    platform::read_key_nowait();
-    FAIL() << "the program should have ended";
-  } catch (const test::ProgramExit& e) {
-    EXPECT_EQ(e.code, 128 + SIGTERM);
-  }
-  EXPECT_EQ(test::get(dir + "f.txt.save"), bytes);
 }
 
 }  // namespace
