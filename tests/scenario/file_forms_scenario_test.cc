@@ -3,7 +3,7 @@
 // for byte, whatever its line ends and encoding; a merge takes on the text's
 // form, an append the form of the file appended to; a block is written in
 // the text's form; VELLUX_FORMAT gives the form of a new text; a typed "é"
-// finds the one of a UTF-8 file.
+// finds the one of a UTF-8 file, and the printer gets code page 437.
 #include <gtest/gtest.h>
 
 #include "support/run_program.hh"
@@ -164,6 +164,20 @@ TEST(FileFormsScenario, ANewTextTakesTheFormatSetting) {
     ASSERT_EQ(r.exit_code, 0) << c.setting << r.err;
     EXPECT_EQ(read_file(dir + "new.txt"), c.saved) << c.setting;
   }
+}
+
+// The printer gets code page 437 codes: a UTF-8 text prints its accents.
+TEST(FileFormsScenario, AUtf8TextPrintsInCodePage437) {
+  const std::string dir = scratch_dir();
+  write_file(dir + "t.txt", "caf\xc3\xa9 \xe2\x94\x80\nend\n");
+  Result r = run_vellux({"key space\nkey a\nkey ctrl+p\nwait 10\nkey esc\nkey n\n",
+                         {"t.txt"},
+                         {{"VELLUX_PRINTER", dir + "out.prn"}}},
+                        dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string printed = read_file(dir + "out.prn");
+  EXPECT_NE(printed.find("\r\ncaf\x82 \xc4\r\n"), std::string::npos);
+  EXPECT_EQ(printed.find("\xc3"), std::string::npos);
 }
 
 }  // namespace
