@@ -1,9 +1,11 @@
-// The UTF-8 of a whole file taken for what it is and decoded into code page
-// 437, in memory, in a process of its own; the best of five of each is
-// printed as "SCAN_MS DECODE_MS BYTES_OUT".
+// The UTF-8 of a whole file taken for what it is, then decoded into code
+// page 437 where it lies, 1024 lines at a time as the loader does, in
+// memory, in a process of its own; the best of five of each is printed as
+// "SCAN_MS DECODE_MS BYTES_OUT".
 //   decode_timing FILE
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,7 +31,16 @@ int main(int argc, char** argv) {
     scan.add(copy.data(), copy.size());
     scan.finish();
     auto t1 = clock::now();
-    out = vellux::platform::decode_utf8_cp437(copy.data(), copy.size());
+    out = 0;
+    for (size_t at = 0; at < copy.size();) {
+      size_t end = at;
+      for (int line = 0; line < 1024 && end < copy.size(); ++line) {
+        const void* lf = std::memchr(copy.data() + end, '\n', copy.size() - end);
+        end = lf == nullptr ? copy.size() : static_cast<size_t>(static_cast<const char*>(lf) - copy.data()) + 1;
+      }
+      out += vellux::platform::decode_utf8_cp437(copy.data() + at, end - at);
+      at = end;
+    }
     auto t2 = clock::now();
     if (!scan.cp437_text()) {
       std::fprintf(stderr, "decode_timing: %s is not UTF-8 that code page 437 holds\n", argv[1]);

@@ -204,13 +204,17 @@ void flush_kept(Load& load) {
   load.kept.clear();
 }
 
-// Stores one line of the file as line lines_used, decoded, filtered and
+// The bytes of a line of a UTF-8 file decoded where they lie; their new length.
+size_t decoded(const Load& load, char* bytes, size_t n) {
+  return load.decode ? platform::decode_utf8_cp437(bytes, n) : n;
+}
+
+// Stores one line of the file (decoded) as line lines_used, filtered and
 // broken into pieces as the load asks; false, storing nothing, when its
 // pieces would not fit into the text. A line lying in the block being
 // split (in_place) that Prints leaves alone stays where it lies, its pieces
-// too; a decoded one is decoded where it lies.
-bool store_line(Load& load, char* bytes, size_t n, bool in_place) {
-  if (load.decode) n = platform::decode_utf8_cp437(bytes, n);
+// too.
+bool store_line(Load& load, const char* bytes, size_t n, bool in_place) {
   std::string_view raw(bytes, n);
   const bool filter = load.printables && needs_filter(raw);
   if (!filter && in_place) {
@@ -263,6 +267,39 @@ bool store_line(Load& load, char* bytes, size_t n, bool in_place) {
   return true;
 }
 
+// Lines of a UTF-8 file from mark k on, a run at a time: the run's bytes are
+// decoded where they lie (the lines after it keep their places), then each
+// line is found again by its line end and stored. False when a line could
+// not be stored.
+bool split_decoded_run(Load& load, size_t end, size_t& k) {
+  char* const block = load.image.data();
+  const std::span<const uint32_t> marks = load.marks;
+  const auto place = [&](size_t mark) { return head_room + (marks[mark] & ~needs_work); };
+  // As many lines as may still be stored (a long line's pieces may stop it
+  // sooner: then the load ends there).
+  const size_t room = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(load.limit - lines_used), kept_batch));
+  size_t last = k;
+  while (last + 1 < marks.size() && last + 1 - k < room && place(last + 1) < end) ++last;
+  const size_t from = load.line_start;
+  const size_t stop = from + platform::decode_utf8_cp437(block + from, place(last) + 1 - from);
+  size_t start = from;
+  for (; k <= last && !reached(load); ++k) {
+    size_t lf = start;
+    for (;;) {
+      const void* found = std::memchr(block + lf, '\n', stop - lf);
+      if (found == nullptr) return false;  // never so: decoding keeps every line end
+      lf = static_cast<size_t>(static_cast<const char*>(found) - block);
+      if (load.unix_ends || (lf > start && block[lf - 1] == '\r')) break;
+      ++lf;  // an LF inside a DOS line
+    }
+    load.last_lf = place(k);
+    if (!store_line(load, block + start, lf + 1 - load.end_length - start, true)) return false;
+    load.line_start = place(k) + 1;  // where the next line lies in the block as read
+    start = lf + 1;
+  }
+  return true;
+}
+
 // Stores the lines of the block whose LF lies before `end`, until the limit
 // is reached. Lines kept as they lie are taken a run at a time, without
 // looking at their bytes: the reader did.
@@ -274,14 +311,19 @@ void split_to(Load& load, size_t end) {
   while (k < marks.size() && !reached(load)) {
     size_t lf = head_room + (marks[k] & ~needs_work);
     if (lf >= end) break;
-    if ((marks[k] & needs_work) != 0 || load.decode) {
+    if (load.decode && load.long_line.empty()) {
+      if (!split_decoded_run(load, end, k)) break;
+      continue;
+    }
+    if ((marks[k] & needs_work) != 0) {
       load.last_lf = lf;
       if (!load.long_line.empty()) {
         // The end of a line begun blocks before (a DOS line's CR may be the
         // last byte kept aside).
         std::string line = load.long_line;
         line.append(block + load.line_start, lf + 1 - load.line_start);
-        if (!store_line(load, line.data(), line.size() - end_length, false)) break;
+        line.resize(decoded(load, line.data(), line.size() - end_length));
+        if (!store_line(load, line.data(), line.size(), false)) break;
         load.long_line.clear();
       } else if (!store_line(load, block + load.line_start, lf + 1 - end_length - load.line_start, true)) {
         break;
@@ -412,10 +454,12 @@ ChunksEnd read_chunks_into_image(platform::ReadAhead& reader, Load& load, long l
     const size_t rest = load.filled - load.line_start;
     bool stored = false;
     if (load.long_line.empty()) {
-      stored = store_line(load, load.image.data() + load.line_start, rest, true);
+      char* const last = load.image.data() + load.line_start;
+      stored = store_line(load, last, decoded(load, last, rest), true);
     } else {
       std::string line = load.long_line;
       line.append(load.image.data() + load.line_start, rest);
+      line.resize(decoded(load, line.data(), line.size()));
       stored = store_line(load, line.data(), line.size(), false);
       if (stored) load.long_line.clear();
     }

@@ -182,10 +182,12 @@ size_t decode_utf8_cp437(const char* bytes, size_t n, char* into) {
     const unsigned char c = *p;
     unsigned char code = 0;
     size_t length = 1;
-    if (c >= 0xC2 && c < 0xE0 && end - p >= 2) {
+    // Continuation bytes checked, so that bytes changed since they were
+    // scanned never swallow a line end.
+    if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
       code = codes[(c & 0x1Fu) << 6 | (p[1] & 0x3Fu)];
       length = 2;
-    } else if (c >= 0xE0 && c < 0xF0 && end - p >= 3) {
+    } else if (c >= 0xE0 && c < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
       code = codes[(c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)];
       length = 3;
     }
@@ -200,24 +202,63 @@ size_t decode_utf8_cp437(const char* bytes, size_t n, char* into) {
   return static_cast<size_t>(out - base);
 }
 
+namespace {
+
+// Decoding where the bytes lie, for long texts: once out lies eight bytes
+// behind p (after a few characters) the ASCII goes eight bytes at a time.
+size_t decode_in_place(unsigned char* base, size_t n) {
+  const unsigned char* p = base;
+  const unsigned char* const end = base + n;
+  unsigned char* out = base;
+  const auto& codes = cp437_codes();
+  while (p < end) {
+    if (end - p >= 8 && p - out >= 8) {
+      const uint64_t w = load8(p);
+      std::memcpy(out, &w, 8);  // bytes already read: out + 8 <= p
+      const uint64_t high = w & high_bits;
+      const int ascii = high == 0 ? 8 : std::countr_zero(high) / 8;
+      out += ascii;
+      p += ascii;
+      if (ascii == 8) continue;
+    }
+    const unsigned char c = *p;
+    unsigned char code = 0;
+    size_t length = 1;
+    // Continuation bytes checked, so that bytes changed since they were
+    // scanned never swallow a line end.
+    if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      code = codes[(c & 0x1Fu) << 6 | (p[1] & 0x3Fu)];
+      length = 2;
+    } else if (c >= 0xE0 && c < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      code = codes[(c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)];
+      length = 3;
+    }
+    if (code == 0) {  // ASCII, or not a character code page 437 holds: left as it is
+      *out++ = c;
+      ++p;
+      continue;
+    }
+    *out++ = code;
+    p += length;
+  }
+  return static_cast<size_t>(out - base);
+}
+
+}  // namespace
+
 size_t decode_utf8_cp437(char* bytes, size_t n) {
-  // Nothing moves up to the first byte of 128 or more; the rest is decoded
-  // beside and copied back.
+  // Nothing moves up to the first byte of 128 or more.
   size_t first = 0;
   while (n - first >= 8 && (load8(reinterpret_cast<const unsigned char*>(bytes) + first) & high_bits) == 0) first += 8;
   while (first < n && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
   if (first == n) return n;
-  // Lines are short: one place beside them serves all; a long one has its own.
-  constexpr size_t kept_room = size_t{1} << 16;
-  thread_local std::string beside(kept_room, '\0');
-  std::string own;
-  char* room = beside.data();
-  if (n - first > kept_room) {
-    own.resize(n - first);
-    room = own.data();
-  }
-  const size_t decoded = decode_utf8_cp437(bytes + first, n - first, room);
-  std::memcpy(bytes + first, room, decoded);
+  // A line is decoded beside and copied back, one place serving all of
+  // them; a long text where it lies.
+  constexpr size_t room = size_t{1} << 16;
+  if (n - first > room) return first + decode_in_place(reinterpret_cast<unsigned char*>(bytes) + first, n - first);
+  thread_local std::string beside(room, '\0');
+  const size_t decoded = decode_utf8_cp437(bytes + first, n - first, beside.data());
+  std::memcpy(bytes + first, beside.data(), decoded);
   return first + decoded;
 }
 

@@ -148,5 +148,35 @@ TEST(TextForm, ALineLongerThanABlockIsBrokenLikeAnyOther) {
   EXPECT_EQ(text.size(), 2 + (stride - 4 + 78) / 79);
 }
 
+// A UTF-8 file that does not fit, over several blocks: the part after the
+// limit starts at the file's offset of the first line not stored (decoding
+// moved the lines in memory, not in the file), and "more of" goes on there.
+TEST(TextForm, ATooLargeUtf8FileGoesOnWhereItStopped) {
+  const std::string dir = test::scratch();
+  Lines lines;
+  std::string bytes;
+  std::vector<size_t> offsets;
+  for (int i = 1; i <= 500'000; ++i) {
+    offsets.push_back(bytes.size());
+    bytes += "l\xc3\xadne \xe2\x94\x80 " + std::to_string(i) + "\n";
+    lines.push_back("l\xa1ne \xc4 " + std::to_string(i));
+  }
+  test::fresh_editor("key a\nkey enter\n", 30'000'000);
+  const int32_t limit = max_lines * 95 / 100;
+  test::put(dir + "f.txt", bytes);
+  file_dir = dir;
+  file_name = "f.txt";
+  cmdline_length = 1;
+  read_or_merge();
+  ASSERT_EQ(lines_used, limit - 1);
+  EXPECT_TRUE(test::text() == Lines(lines.begin(), lines.begin() + (limit - 1)));
+  EXPECT_EQ(resume_offset, static_cast<int32_t>(offsets[static_cast<size_t>(limit - 1)]) + 1);
+  test::set_script("key o\nkey a\nkey enter\n");
+  read_or_merge();
+  EXPECT_TRUE(test::text() == Lines(lines.begin() + (limit - 1), lines.end())) << lines_used;
+  EXPECT_EQ(resume_offset, 0);
+  EXPECT_EQ(form_text(text_form), "Unix, UTF-8");
+}
+
 }  // namespace
 }  // namespace vellux
