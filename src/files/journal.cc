@@ -19,6 +19,7 @@
 
 #include "text/program.hh"
 #include "files/files.hh"
+#include "files/text_form.hh"
 #include "platform/background_file.hh"
 #include "platform/clock.hh"
 #include "platform/dos.hh"
@@ -35,8 +36,6 @@ namespace {
 
 constexpr std::string_view journal_mark = "VELLUX RECOVERY 1\n";
 constexpr std::string_view journal_suffix = ".recovery";
-// The form the text is written in; the only one a text has today.
-constexpr std::string_view text_form = "dos";
 // A copy at most every two seconds, and for a large text no more bytes than
 // 100 MB every 30 seconds, so that the disk is never kept busy by it.
 constexpr int64_t shortest_wait = 37;  // timer ticks
@@ -76,7 +75,7 @@ std::string journal_path_for(const std::string& dir, const std::string& path, lo
 std::string snapshot() {
   std::string out(journal_mark);
   out += "file " + current_path() + "\n";
-  out += "form " + std::string(text_form) + "\n";
+  out += "form " + form_words(text_form) + "\n";
   out += "cursor " + std::to_string(cur_line) + " " + std::to_string(cur_col) + "\n";
   out += "lines " + std::to_string(lines_used) + "\n";
   size_t bytes = out.size();
@@ -188,6 +187,7 @@ void take_text(const Recovered& r) {
   const int32_t count = std::min<int32_t>(static_cast<int32_t>(r.lines.size()), max_lines);
   for (int32_t i = 0; i < count; ++i) text_lines.set(i + 1, r.lines[static_cast<size_t>(i)]);
   lines_used = std::max<int32_t>(count, 1);
+  form_from_words(r.form, text_form);
   cur_line = std::clamp<int32_t>(r.line, 1, lines_used);
   cur_col = std::clamp<int32_t>(r.col, 1, 79);
   cur_row = window_first_row;

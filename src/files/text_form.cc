@@ -16,6 +16,37 @@ TextForm default_form() {
 
 std::string_view line_end(const TextForm& form) { return form.unix_ends ? "\n" : "\r\n"; }
 
+std::string form_words(const TextForm& form) {
+  std::string words = form.unix_ends ? "unix" : "dos";
+  if (form.utf8) words += " utf-8";
+  if (form.bom) words += " bom";
+  if (!form.final_end) words += " no-final-end";
+  return words;
+}
+
+void form_from_words(std::string_view words, TextForm& form) {
+  TextForm read;
+  while (!words.empty()) {
+    const size_t blank = words.find(' ');
+    const std::string_view word = words.substr(0, blank);
+    words = blank == std::string_view::npos ? std::string_view() : words.substr(blank + 1);
+    if (word == "unix") {
+      read.unix_ends = true;
+    } else if (word == "dos") {
+      read.unix_ends = false;
+    } else if (word == "utf-8") {
+      read.utf8 = true;
+    } else if (word == "bom") {
+      read.bom = true;
+    } else if (word == "no-final-end") {
+      read.final_end = false;
+    } else {
+      return;
+    }
+  }
+  form = read;
+}
+
 namespace {
 
 // Reads a file piece after piece from `from` on, each given to `take` until

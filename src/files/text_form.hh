@@ -17,6 +17,10 @@ namespace vellux {
 // The form of a text that came from no file (VELLUX_FORMAT).
 TextForm default_form();
 std::string_view line_end(const TextForm& form);
+// The form as words for the recovery file ("dos", "unix utf-8 bom
+// no-final-end"), and back; an unknown word leaves the form as it is.
+std::string form_words(const TextForm& form);
+void form_from_words(std::string_view words, TextForm& form);
 // The byte-order mark of UTF-8.
 inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 

@@ -109,6 +109,27 @@ TEST(TextForm, AFileGivesTheTextItsForm) {
   EXPECT_FALSE(text_form.final_end);
 }
 
+// The form as the recovery file keeps it, and back.
+TEST(TextForm, TheFormGoesIntoWordsAndBack) {
+  struct Case {
+    TextForm form;
+    const char* words;
+  } cases[] = {
+      {{false, false, false, true}, "dos"},
+      {{true, true, false, true}, "unix utf-8"},
+      {{false, true, true, false}, "dos utf-8 bom no-final-end"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(form_words(c.form), c.words);
+    TextForm back{true, false, true, false};
+    form_from_words(c.words, back);
+    EXPECT_EQ(form_words(back), c.words);
+  }
+  TextForm kept{true, true, false, true};
+  form_from_words("dos utf-16", kept);  // a word of no form: nothing taken
+  EXPECT_EQ(form_words(kept), "unix utf-8");
+}
+
 TEST(TextForm, AMergeKeepsTheTextsForm) {
   const std::string dir = test::scratch();
   startup_load(dir, "dos\r\n");
