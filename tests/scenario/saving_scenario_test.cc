@@ -145,8 +145,8 @@ TEST(SavingScenario, AHardLinkedFileKeepsItsOtherName) {
     EXPECT_EQ(identity_of(dir + "doc.txt").inode, before.inode);
     EXPECT_EQ(identity_of(dir + "doc.txt").links, 2u);
     if (answer == "b") {
-      EXPECT_EQ(read_file(dir + "doc.bak"), old_text);
-      EXPECT_NE(identity_of(dir + "doc.bak").inode, before.inode);
+      EXPECT_EQ(read_file(dir + "doc.txt.bak"), old_text);
+      EXPECT_NE(identity_of(dir + "doc.txt.bak").inode, before.inode);
     }
     const std::string state = dir.substr(0, dir.size() - 1) + ".state/vellux";
     if (fs::exists(state)) {
