@@ -1,6 +1,7 @@
 // vellux-escp2pdf, the real program: a stored print file to PDF and PNG,
 // its usage, its errors and a size limit that stops it midway.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "support/pdf_text.hh"
 #include "support/run_program.hh"
+#include "support/shared_scratch.hh"
 
 namespace vellux::test {
 namespace {
@@ -93,15 +95,23 @@ TEST(Escp2Pdf, UsageAndBadInput) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_EQ(read_file(dir + "in.prn"), "text");  // never written over
-  // A file the user may not read.
-  write_file(dir + "secret.prn", "x");
-  std::filesystem::permissions(dir + "secret.prn", std::filesystem::perms::owner_read);
-  std::filesystem::permissions(dir, std::filesystem::perms::all);
-  Ran r = run(dir, "setpriv --reuid=65534 --regid=65534 --clear-groups " + tool +
-                       " secret.prn /tmp/never-written.pdf || { echo \"exit $?\" >&2; exit 1; }");
-  EXPECT_NE(r.err.find("secret.prn: Permission denied"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("exit 1"), std::string::npos) << r.err;
-  EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.pdf"));
+  {
+    // A file the user may not read, and a folder where the output could go.
+    // Run by an ordinary user: as root, user 65534 with a copy of the program
+    // where that user reaches it.
+    const SharedScratch shared;
+    const std::string copy = shared.path() + "vellux-escp2pdf";
+    std::filesystem::copy_file(tool, copy);
+    write_file(shared.path() + "secret.prn", "x");
+    std::filesystem::permissions(shared.path() + "secret.prn", std::filesystem::perms::none);
+    std::filesystem::create_directory(shared.path() + "out");
+    std::filesystem::permissions(shared.path() + "out", std::filesystem::perms::all);
+    const std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    Ran r = run(shared.path(), as_user + copy + " secret.prn out/never-written.pdf || { echo \"exit $?\" >&2; exit 1; }");
+    EXPECT_NE(r.err.find("secret.prn: Permission denied"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("exit 1\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(shared.path() + "out/never-written.pdf"));
+  }
 
   Ran help = run(dir, tool + " --help");
   EXPECT_EQ(help.code, 0);

@@ -182,9 +182,10 @@ int unreadable_directory() {
 }
 
 TEST(FileSelector, AnUnreadableDirectoryIsSaidInsideAndTheSelectorStaysOpen) {
-  tree = test::scratch();
+  const test::SharedScratch scratch;
+  tree = scratch.path();
   std::filesystem::create_directory(tree + "locked");
-  chmod((tree + "locked").c_str(), 0700);
+  chmod((tree + "locked").c_str(), 0);
   test::put(tree + "z.txt", "");
   EXPECT_EQ(test::as_ordinary_user(unreadable_directory), 0);
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/shared_scratch.hh"
+
 namespace vellux::test {
 
 // A fresh, empty directory named after the running test, ending with "/".

@@ -706,7 +706,8 @@ int read_locked_file() {
 }
 
 TEST(FilesRead, AFileWithoutReadPermissionIsError70) {
-  locked_dir = test::scratch();
+  const test::SharedScratch scratch;
+  locked_dir = scratch.path();
   test::put(locked_dir + "secret.txt", "hidden\r\n");
   chmod((locked_dir + "secret.txt").c_str(), 0);
   EXPECT_EQ(test::as_ordinary_user(read_locked_file), 0);

@@ -272,8 +272,10 @@ int save_into_locked_places() {
 }
 
 TEST(FilesSave, PlacesWithoutWritePermissionAreReported) {
-  shared_dir = test::scratch();
+  const test::SharedScratch scratch;
+  shared_dir = scratch.path();
   std::filesystem::create_directory(shared_dir + "locked");
+  chmod((shared_dir + "locked").c_str(), 0555);
   std::filesystem::create_directory(shared_dir + "open");
   chmod((shared_dir + "open").c_str(), 0777);
   test::put(shared_dir + "open/readonly.txt", "protected\r\n");

@@ -165,7 +165,8 @@ int read_without_threads() {
 }
 
 TEST(ReadAhead, WithoutThreadsTheBlocksAreReadAllTheSame) {
-  const std::string dir = test::scratch();
+  const test::SharedScratch scratch;
+  const std::string dir = scratch.path();
   limited_bytes = pattern(2 * stride + 77);
   test::put(dir + "f", limited_bytes);
   FileError error;

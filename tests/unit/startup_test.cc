@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "blocks/blocks.hh"
 #include "core/menu.hh"
@@ -16,6 +17,7 @@
 #include "print/layout.hh"
 #include "screen/window.hh"
 #include "search/search.hh"
+#include "support/shared_scratch.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
 #include "tools/settings.hh"
@@ -179,19 +181,18 @@ class ConfigurationFile : public ::testing::Test {
  protected:
   void SetUp() override {
     test::fresh_editor();
-    // One directory a test: ctest runs the tests side by side.
-    dir_ = std::filesystem::path(VELLUX_TEST_TMP) /
-           (std::string("config-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    // One directory a test, which the ordinary user of UnreadableFileGivesTheDefault reaches too.
+    scratch_ = std::make_unique<test::SharedScratch>();
+    dir_ = scratch_->path();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    scratch_.reset();
   }
   void write(const std::string& bytes) { std::ofstream("toolpath.cfg", std::ios::binary) << bytes; }
+  std::unique_ptr<test::SharedScratch> scratch_;
   std::filesystem::path dir_, old_;
 };
 
