@@ -30,8 +30,11 @@ configure:
 	  echo "make: packages missing ($$missing): run 'make run', 'make test' or 'make deps' first"; exit 1; }
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
+# The name reaches the editor as one argument, whatever it holds (spaces,
+# quotes, a leading -, a $): make hands it over in the environment, unexpanded.
+run: export VELLUX_RUN_FILE := $(value FILE)
 run: deps all
-	$(BUILD)/vellux $(FILE)
+	@if [ -n "$$VELLUX_RUN_FILE" ]; then exec $(BUILD)/vellux -- "$$VELLUX_RUN_FILE"; else exec $(BUILD)/vellux; fi
 
 test: deps test-plain test-asan test-fuzz
 
@@ -63,15 +66,18 @@ bench: deps all
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bench/run.sh $(BUILD)
 
+# The folders that an install creates are added to $(BUILD)/install_folders.txt.
 install: all
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) VELLUX_INSTALL_RECORD=$(abspath $(BUILD))/install_folders.txt cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The files that the last install put under this PREFIX and DESTDIR, then the
-# folders of the program's own that are left empty.
+# folders that the installs created, deepest first, where they are left empty.
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "make: nothing installed from $(BUILD)"; exit 1; }
 	@while read -r f || [ -n "$$f" ]; do f="$(DESTDIR)$$(echo "$$f" | sed 's|^$(DESTDIR)||')"; rm -fv "$$f"; done < $(BUILD)/install_manifest.txt
-	@rmdir -v "$(DESTDIR)$(PREFIX)/lib/vellux/utilities" "$(DESTDIR)$(PREFIX)/lib/vellux" "$(DESTDIR)$(PREFIX)/share/doc/vellux" 2>/dev/null || true
+	@if [ -f $(BUILD)/install_folders.txt ]; then \
+	  sort -ru $(BUILD)/install_folders.txt | while read -r d; do rmdir -v "$$d" 2>/dev/null || true; done; \
+	  rm -f $(BUILD)/install_folders.txt; fi
 
 package: all
 	cd $(BUILD) && cpack -G DEB

@@ -14,6 +14,7 @@ packages=(
   xvfb xdotool x11-apps x11-utils openbox python3 tmux xclip
   libglib2.0-bin dbus-daemon python3-gi gir1.2-glib-2.0 xterm
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  desktop-file-utils lintian
 )
 check=false
 for arg in "$@"; do
