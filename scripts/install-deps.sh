@@ -2,6 +2,8 @@
 # Installs the Debian packages that building, running and testing VELLUX need,
 # and only those that are missing. Uses sudo when not run as root.
 # With --check it installs nothing and fails when something is missing.
+# With --list it prints the packages, one a line, and installs nothing
+# (tools/check_deps.sh reads them).
 # With --bench it also takes what the benchmarks measure against (vim, nano).
 set -euo pipefail
 
@@ -20,6 +22,7 @@ check=false
 for arg in "$@"; do
   case $arg in
     --check) check=true ;;
+    --list) printf '%s\n' "${packages[@]}"; exit 0 ;;
     --bench) packages+=(vim-nox nano) ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac
