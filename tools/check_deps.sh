@@ -95,12 +95,14 @@ programs=$(STARTING="$starting" perl -ne '
       next if $t =~ /^\w+=/ || $t eq "!";
       $command = 0;
       next unless $t =~ /^(?:\/[\w.+-]+)*\/?[a-zA-Z][\w.+-]*$/;
-      print "$t $where\n";
+      push @shell_words, "$t $where";
       $command = $t =~ /^(?:then|do|else|elif|if|while|until|exec|time|command|xargs|sudo|env|nice|timeout)$/;
       $after_timeout = $t eq "timeout";
     }
     # Commands inside double quotes: "$(grep ...)".
-    print "$1 $where\n" while /\$\(\s*((?:\/[\w.+-]+)*\/?[a-zA-Z][\w.+-]*)/g;
+    push @shell_words, "$1 $where" while /\$\(\s*((?:\/[\w.+-]+)*\/?[a-zA-Z][\w.+-]*)/g;
+    # A function of the scripts is no program, whatever its name.
+    $function{$1} = 1 if /^\s*(?:function\s+)?([A-Za-z_][\w.-]*)\s*\(\)/;
   } elsif ($ARGV =~ /\.py$/) {
     print "$1 $where\n" while /\[\s*["\x27]((?:\/[\w.+-]+)*\/?[a-zA-Z][\w.+-]*)["\x27]\s*,/g;
   } elsif ($starts{$ARGV}) {
@@ -110,6 +112,7 @@ programs=$(STARTING="$starting" perl -ne '
     }
   }
   if (eof) { close ARGV; $heredoc = ""; }
+  END { for (@shell_words) { print "$_\n" unless $function{(split / /)[0]}; } }
 ' -- $sources | sort -u -k1,1)
 
 # The project's own programs are not the system's.

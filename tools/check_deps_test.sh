@@ -28,6 +28,8 @@ tmux new-session -d   # in the list
 # xvfb-run in a comment is no call
 ok=$(timeout 5 xdotool getactivewindow) && VAR=1 Xvfb :9 &
 echo "xwd in a string is no call"
+xclip() { :; }   # a function of the scripts, called below, is no program
+xclip -o
 SH
 cat >"$tree/tests/b.cc" <<'CC'
 int f() { return std::system("cd dir && xclip -o | xwd -root"); }
