@@ -84,6 +84,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglib2.0-bin")
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_STRIP_FILES ON)
+# One package of what make install puts in place and the debian component.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL Unspecified debian)
