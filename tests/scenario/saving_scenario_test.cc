@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "support/run_program.hh"
+#include "support/shared_scratch.hh"
 
 namespace vellux::test {
 namespace {
@@ -158,6 +159,14 @@ TEST(SavingScenario, AHardLinkedFileKeepsItsOtherName) {
   }
 }
 
+// For a run as user 65534: the test's files in files/ of a folder that user
+// reaches (under the system's temporary folder), the state beside them.
+std::string folder_for_nobody(const SharedScratch& shared) {
+  const std::string dir = shared.path() + "files/";
+  fs::create_directory(dir);
+  return dir;
+}
+
 // The scratch directory and the state directory beside it, for a run as
 // user 65534.
 void given_to_nobody(const std::string& dir) {
@@ -172,7 +181,8 @@ void given_to_nobody(const std::string& dir) {
 TEST(SavingScenario, SetIdBitsAttributesAndAclsAreKept) {
   for (const bool linked : {false, true}) {
     SCOPED_TRACE(linked ? "in place" : "renamed");
-    const std::string dir = scratch_dir();
+    const SharedScratch shared;
+    const std::string dir = folder_for_nobody(shared);
     const std::string path = dir + "tool.sh";
     write_file(path, old_text);
     if (linked) {
@@ -219,7 +229,8 @@ TEST(SavingScenario, SetIdBitsAttributesAndAclsAreKept) {
 // A file of another owner that the user may write: a new file could not be
 // given its owner, so it is written over in place and stays the owner's.
 TEST(SavingScenario, AFileOfAnotherOwnerStaysItsOwners) {
-  const std::string dir = scratch_dir();
+  const SharedScratch shared;
+  const std::string dir = folder_for_nobody(shared);
   const std::string path = dir + "shared.txt";
   write_file(path, old_text);
   if (geteuid() != 0) {
@@ -253,7 +264,8 @@ TEST(SavingScenario, ALinkToNothingGetsItsDestination) {
 
 // A file the user may write in a folder the user may not: written in place.
 TEST(SavingScenario, AWritableFileInAReadOnlyFolderIsSaved) {
-  const std::string dir = scratch_dir();
+  const SharedScratch shared;
+  const std::string dir = folder_for_nobody(shared);
   fs::create_directory(dir + "locked");
   const std::string path = dir + "locked/doc.txt";
   write_file(path, old_text);

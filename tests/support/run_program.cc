@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/shared_scratch.hh"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -58,6 +61,15 @@ Result run_vellux(const Launch& run, const std::string& dir) {
   const std::string log_path = dir + "log.jsonl";
   fs::remove(log_path);
 
+  // Another user runs a copy of the program where that user reaches it: the
+  // build tree may lie below a home folder that only its owner may enter.
+  std::optional<SharedScratch> program_folder;
+  std::string binary = VELLUX_BINARY;
+  if (run.user >= 0) {
+    program_folder.emplace();
+    binary = program_folder->path() + "vellux";
+    fs::copy_file(VELLUX_BINARY, binary);
+  }
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -83,10 +95,10 @@ Result run_vellux(const Launch& run, const std::string& dir) {
                           setuid(static_cast<uid_t>(run.user)) != 0))
       _exit(125);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(VELLUX_BINARY));
+    argv.push_back(binary.data());
     for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(VELLUX_BINARY, argv.data());
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   close(out_pipe[1]);
