@@ -28,6 +28,23 @@ kills=${3:-3}
 megabytes=${4:-50}
 variants=${VARIANTS:-plain named linked setid}
 [[ -n ${NO_UNNAMED_FILES:-} ]] && NO_UNNAMED_FILES=$(realpath -m "$NO_UNNAMED_FILES")
+as_nobody=0
+[[ $(id -u) == 0 ]] && as_nobody=1
+# Where user 65534 cannot reach the program or the scratch folder (a checkout
+# below a 0700 home), both go to a private folder under the system's
+# temporary one, removed at the end.
+reach=$scratch
+while [[ ! -e $reach ]]; do reach=$(dirname "$reach"); done
+if ((as_nobody)) && [[ " $variants " == *" setid "* ]] &&
+   ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$vellux" -a -x "$reach"; then
+  private=$(mktemp -d "${TMPDIR:-/tmp}/vellux-kill_during_save-XXXXXX")
+  echo "-- user 65534 cannot reach $reach or $vellux: the run is in $private"
+  trap 'rm -rf "$private"' EXIT
+  chmod 755 "$private"
+  cp "$vellux" "$private/vellux"
+  vellux=$private/vellux
+  scratch=$private/kill_during_save
+fi
 rm -rf "$scratch"
 mkdir -p "$scratch"
 dir=$scratch/files
@@ -149,8 +166,6 @@ check() {  # mode, what
   [[ $names == "$expected" ]] || fail "$what: the directory holds $names"
 }
 swept=0 cut=0
-as_nobody=0
-[[ $(id -u) == 0 ]] && as_nobody=1
 
 for variant in $variants; do
 if [[ $variant == named && ! -f ${NO_UNNAMED_FILES:-} ]]; then
