@@ -1,6 +1,7 @@
 // Find and Replace All over a large text, in a process of its own (run by
 // search_find_replace.sh, which prints grep beside these figures): the text
-// file is read into the line array as the editor's load stores it, then
+// file is loaded as the editor loads it (its lines where they were read), then
+//   memmem_ms           one memmem pass for the absent string over the file's bytes
 //   find_case_ms        a Find for a string the text does not hold, with case
 //   find_nocase_ms      the same without case
 //   replace_all_ms      Replace All of WORD by WORD + "s", the whole command
@@ -8,14 +9,20 @@
 //   drawn_step_us       one Find step that draws its redraw (no frames skipped)
 // each printed as "name value". Exits with 1 when the text is not as expected.
 //   search_timing FILE ABSENT WORD OCCURRENCES
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 
 #include "bench/bench_support.hh"
+#include "core/program.hh"
+#include "files/files.hh"
 #include "platform/host.hh"
 #include "platform/hosts/headless/host.hh"
 #include "search/search.hh"
@@ -50,6 +57,29 @@ double absent_find_ms(const std::string& absent, bool with_case) {
   return best;
 }
 
+// The best of three memmem passes over the file's bytes (mapped, so that
+// they take no memory of the process's own).
+double memmem_ms(const char* path, const std::string& absent, size_t& lines) {
+  const int fd = open(path, O_RDONLY);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) return -1;
+  const size_t size = static_cast<size_t>(st.st_size);
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+  close(fd);
+  if (mapped == MAP_FAILED) return -1;
+  const char* bytes = static_cast<const char*>(mapped);
+  lines = static_cast<size_t>(std::count(bytes, bytes + size, '\n'));
+  double best = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = Clock::now();
+    const void* hit = memmem(bytes, size, absent.data(), absent.size());
+    best = std::min(best, ms_since(start));
+    if (hit != nullptr) best = -1;
+  }
+  munmap(mapped, size);
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,23 +90,29 @@ int main(int argc, char** argv) {
   const std::string absent = argv[2], word = argv[3];
   const long occurrences = std::stol(argv[4]);
 
-  // Answers for the dialogs: the not-found alerts and the Replace command.
-  std::string script;
+  size_t lines = 0;
+  const double memmem_pass = memmem_ms(argv[1], absent, lines);
+  if (memmem_pass < 0) {
+    std::fprintf(stderr, "search_timing: %s is empty, unreadable or holds \"%s\"\n", argv[1], absent.c_str());
+    return 1;
+  }
+
+  // Answers for the dialogs: the load, the not-found alerts and the Replace command.
+  std::string script = "key a\n";
   for (int i = 0; i < 6; ++i) script += "key enter\n";
   script += "key y\nkey esc\ntype " + word + "\nkey enter\ntype " + word + "s\nkey enter\nkey enter\nkey enter\n";
   std::string error;
   vellux::platform::set_host(vellux::platform::make_script_host(script, "search_timing", error));
-
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const int32_t lines = static_cast<int32_t>(std::count(file.begin(), file.end(), '\n'));
-  vellux::bench::fresh_editor(lines + 10);
-  vellux::lines_used = 0;
-  for (size_t at = 0; at < file.size();) {
-    size_t end = file.find("\r\n", at);
-    if (end == std::string::npos) end = file.size();
-    vellux::text_lines.append(++vellux::lines_used, std::string_view(file).substr(at, end - at));
-    at = end + 2;
+  vellux::bench::fresh_editor(static_cast<int32_t>(lines / 95 * 100 + 1000));  // within the load limit
+  const std::string path = argv[1];
+  const size_t slash = path.rfind('/');
+  vellux::file_dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  vellux::file_name = path.substr(slash + 1);
+  vellux::cmdline_length = 1;
+  vellux::read_or_merge();
+  if (static_cast<size_t>(vellux::lines_used) != lines) {
+    std::fprintf(stderr, "search_timing: %d lines loaded, not %zu\n", vellux::lines_used, lines);
+    return 1;
   }
 
   const double find_case = absent_find_ms(absent, true);
@@ -124,6 +160,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("lines %d\n", vellux::lines_used);
+  std::printf("memmem_ms %.1f\n", memmem_pass);
   std::printf("find_case_ms %.1f\n", find_case);
   std::printf("find_nocase_ms %.1f\n", find_nocase);
   std::printf("find_steps_ms %.1f\n", steps);

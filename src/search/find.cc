@@ -25,6 +25,8 @@ enum class Held { nothing, window, window_and_line };
 int drawn_when_shown = 0;
 Held held = Held::nothing;
 
+RunSearch run_search;  // keeps its line tables from one Find step to the next
+
 bool hold_drawing() { return drawn_when_shown > 0 && !platform::present_due(); }
 
 // Draws what was held back. The full redraw and the cursor line drawn from
@@ -71,24 +73,20 @@ void find_next() {
   if (!case_sensitive) find_text = upper_fold(find_text);
   const LineScanner scanner(find_text, !case_sensitive);
   // On the cursor line the search starts at the character after the cursor.
-  size_t from = static_cast<size_t>(std::max(cur_col, 0));
-  int32_t line = cur_line;
-  size_t at = LineScanner::none;
-  for (; line <= lines_used; ++line, from = 0) {
-    at = scanner.find(text_lines.view(line), from);
-    if (at != LineScanner::none) break;
-  }
+  LineHit hit{};
+  const bool found = run_search.find(text_lines, scanner, cur_line, static_cast<size_t>(std::max(cur_col, 0)),
+                                     lines_used, hit);
   platform::set_pointer_shape(platform::pointer_arrow);
 
-  if (at == LineScanner::none) {
+  if (!found) {
     match_found = false;
     not_found_alert();
     match_count = 0;
     return;
   }
   ++match_count;
-  cur_col = static_cast<int32_t>(at) + 1;
-  cur_line = line;
+  cur_col = static_cast<int32_t>(hit.at) + 1;
+  cur_line = hit.line;
   cur_row = std::clamp(found_row, window_first_row, window_last_row);
   cur_row = std::min(cur_row, cur_line + 2);
   if (hold_drawing()) {
@@ -102,12 +100,15 @@ void find_next() {
 
 void replace_match() {
   if (!match_found) return;
-  const std::string line = text_lines.get(cur_line);
   // The first cur_col - 1 characters, the replacement, and the line after the
-  // occurrence (nothing is removed for an empty search string).
+  // occurrence (nothing is removed for an empty search string), built in a
+  // buffer kept from one step to the next.
+  static std::string changed;
+  const std::string_view line = text_lines.view(cur_line);
   const size_t head = std::min(static_cast<size_t>(cur_col - 1), line.size());
   const size_t tail = std::min(head + find_text.size(), line.size());
-  std::string changed = line.substr(0, head) + replace_text + line.substr(tail);
+  changed.assign(line.substr(0, head));
+  changed.append(replace_text).append(line.substr(tail));
   if (changed.size() >= 80) {
     draw_held();
     show_alert(Sound::bell, 2, "||CHR$ from line end | will be lost!", 2, "_OK!|_Abort");

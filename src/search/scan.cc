@@ -1,10 +1,16 @@
 #include "search/scan.hh"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "text/fold.hh"
+#include "text/line_store.hh"
 
 namespace vellux {
 
@@ -58,18 +64,27 @@ const char* find_either(const char* p, const char* end, unsigned char a, unsigne
 }  // namespace
 
 LineScanner::LineScanner(std::string_view needle, bool fold) : needle_(needle), fold_(fold) {
+  const auto score = [&](size_t i) {
+    const unsigned char c = static_cast<unsigned char>(needle_[i]);
+    return commonness[c] + (fold && partners[c] != c ? commonness[partners[c]] : 0);
+  };
   key_at_ = 0;
   int best = 1 << 30;
-  for (size_t i = 0; i < needle_.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(needle_[i]);
-    const int score = commonness[c] + (fold && partners[c] != c ? commonness[partners[c]] : 0);
-    if (score < best) {
-      best = score;
+  for (size_t i = 0; i < needle_.size(); ++i)
+    if (score(i) < best) {
+      best = score(i);
       key_at_ = i;
     }
+  // The second byte: the end of the needle farther from the first.
+  const size_t last = needle_.empty() ? 0 : needle_.size() - 1;
+  pair_at_ = key_at_ >= last - key_at_ ? 0 : last;
+  const auto byte = [&](size_t i) { return needle_.empty() ? 0 : static_cast<unsigned char>(needle_[i]); };
+  key_ = key_other_ = byte(key_at_);
+  pair_ = pair_other_ = byte(pair_at_);
+  if (fold) {
+    key_other_ = partners[key_];
+    pair_other_ = partners[pair_];
   }
-  key_ = key_other_ = needle_.empty() ? 0 : static_cast<unsigned char>(needle_[key_at_]);
-  if (fold) key_other_ = partners[key_];
 }
 
 bool LineScanner::matches_at(const char* at) const {
@@ -79,13 +94,10 @@ bool LineScanner::matches_at(const char* at) const {
   return true;
 }
 
-size_t LineScanner::find(std::string_view line, size_t from) const {
-  const size_t m = needle_.size();
-  if (m == 0 || line.size() < m || from > line.size() - m) return none;
-  const char* base = line.data();
-  // Candidates start at from..last; their key bytes lie key_at_ further on.
+// Candidates start at from..last; their key bytes lie key_at_ further on.
+size_t LineScanner::find_bytewise(const char* base, size_t from, size_t last) const {
   const char* p = base + from + key_at_;
-  const char* end = base + (line.size() - m) + key_at_ + 1;
+  const char* end = base + last + key_at_ + 1;
   while (p < end) {
     const char* hit = key_ == key_other_
                           ? static_cast<const char*>(std::memchr(p, key_, static_cast<size_t>(end - p)))
@@ -96,6 +108,109 @@ size_t LineScanner::find(std::string_view line, size_t from) const {
     p = hit + 1;
   }
   return none;
+}
+
+#if defined(__x86_64__)
+namespace {
+
+// The two looked-for bytes (each with its other case) at their distance:
+// which of 32 candidates have both, one bit each.
+template <bool Fold>
+struct Candidates {
+  size_t key_at, pair_at;
+  __m256i key, key_other, pair, pair_other;
+
+  __attribute__((target("avx2"))) uint32_t at(const char* start) const {
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + key_at));
+    const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + pair_at));
+    __m256i kk = _mm256_cmpeq_epi8(k, key), qq = _mm256_cmpeq_epi8(q, pair);
+    if constexpr (Fold) {
+      kk = _mm256_or_si256(kk, _mm256_cmpeq_epi8(k, key_other));
+      qq = _mm256_or_si256(qq, _mm256_cmpeq_epi8(q, pair_other));
+    }
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(kk, qq)));
+  }
+};
+
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+
+}  // namespace
+
+// 64 candidates a step while they last, then 32, then the last 32
+// (overlapping those already seen, which are masked off). There are more
+// than 32 candidates.
+template <bool Fold>
+__attribute__((target("avx2"))) size_t LineScanner::find_avx2(const char* base, size_t from, size_t last) const {
+  const auto byte = [](unsigned char c) { return static_cast<char>(c); };
+  const Candidates<Fold> block{key_at_,
+                               pair_at_,
+                               _mm256_set1_epi8(byte(key_)),
+                               _mm256_set1_epi8(byte(key_other_)),
+                               _mm256_set1_epi8(byte(pair_)),
+                               _mm256_set1_epi8(byte(pair_other_))};
+  const auto take = [&](size_t at, uint64_t bits) -> size_t {
+    for (; bits != 0; bits &= bits - 1) {
+      const size_t start = at + static_cast<size_t>(__builtin_ctzll(bits));
+      if (matches_at(base + start)) return start;
+    }
+    return none;
+  };
+  size_t at = from;
+  for (; at <= last && last - at >= 63; at += 64) {
+    const uint64_t bits = block.at(base + at) | uint64_t{block.at(base + at + 32)} << 32;
+    const size_t found = bits != 0 ? take(at, bits) : none;
+    if (found != none) return found;
+  }
+  if (at <= last && last - at >= 31) {
+    const size_t found = take(at, block.at(base + at));
+    if (found != none) return found;
+    at += 32;
+  }
+  if (at > last) return none;
+  const size_t begin = last + 1 - 32;  // not before from: there are more than 32 candidates
+  return take(begin, uint64_t{block.at(base + begin)} >> (at - begin) << (at - begin));
+}
+#endif
+
+size_t LineScanner::find(std::string_view bytes, size_t from) const {
+  const size_t m = needle_.size();
+  if (m == 0 || bytes.size() < m || from > bytes.size() - m) return none;
+  const size_t last = bytes.size() - m;  // the last candidate
+#if defined(__x86_64__)
+  if (has_avx2 && last - from >= 32) return fold_ ? find_avx2<true>(bytes.data(), from, last) : find_avx2<false>(bytes.data(), from, last);
+#endif
+  return find_bytewise(bytes.data(), from, last);
+}
+
+bool RunSearch::find(const LineStore& lines, const LineScanner& scanner, int first, size_t from, int last,
+                     LineHit& hit) {
+  const size_t m = scanner.size();
+  size_t budget = 256;  // bytes of the first run; the runs grow as the search goes on
+  for (int line = first; line <= last;) {
+    size_t count = 0;
+    const std::string_view run = lines.run_from(line, last, budget, starts_, ends_, count);
+    if (count == 0) return false;  // the lines from here on are empty
+    size_t pos = std::min(from, size_t{ends_[0]});
+    for (;;) {
+      const size_t at = scanner.find(run, pos);
+      if (at == LineScanner::none) break;
+      // The line whose end is past the hit: the occurrence is there, or in
+      // the bytes between two lines, or across a line's end.
+      const size_t k = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.begin() + count, at) - ends_.begin());
+      if (starts_[k] > at) {
+        pos = starts_[k];
+      } else if (at + m > ends_[k]) {
+        pos = ends_[k];
+      } else {
+        hit = {line + static_cast<int>(k), at - starts_[k]};
+        return true;
+      }
+    }
+    line += static_cast<int>(count);
+    from = 0;
+    budget = std::min(budget * 2, size_t{1} << 20);
+  }
+  return false;
 }
 
 }  // namespace vellux

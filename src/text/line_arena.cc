@@ -182,6 +182,51 @@ std::string_view LineArena::text(LineRef ref) const {
   return {at(ref.addr), ref.length};
 }
 
+std::string_view LineArena::run(std::span<const LineRef> first, std::span<const LineRef> second, size_t slack,
+                                size_t limit, std::span<uint32_t> starts, std::span<uint32_t> ends,
+                                size_t& count) const {
+  count = 0;
+  const LineRef head = !first.empty() ? first[0] : !second.empty() ? second[0] : LineRef{};
+  if (starts.empty() || (first.empty() && second.empty())) return {};
+  starts[0] = 0;
+  if (head.length == 0 || head.length == long_line) {  // a run of its own
+    const std::string_view whole = text(head);
+    ends[0] = static_cast<uint32_t>(whole.size());
+    count = 1;
+    return whole;
+  }
+  const size_t base = byte_of(head), block = base / block_bytes;
+  size_t end = base + length_of(head);
+  ends[0] = static_cast<uint32_t>(length_of(head));
+  size_t n = 1;
+  const size_t most = starts.size();
+  // Each record looked at once, the bytes not at all: the test of whether a
+  // line follows is on the addresses alone.
+  bool more = true;
+  for (std::span<const LineRef> part : {first.subspan(first.empty() ? 0 : 1), second.subspan(first.empty() ? 1 : 0)}) {
+    for (size_t k = 0; more && k < part.size() && n < most && end - base < limit; ++k) {
+      const LineRef r = part[k];
+      if (r.length == 0) {
+        starts[n] = ends[n] = static_cast<uint32_t>(end - base);
+        ++n;
+        continue;
+      }
+      const size_t at = r.length == long_line ? 0 : byte_of(r);
+      if (r.length == long_line || at < end || at - end > slack || at / block_bytes != block) {
+        more = false;
+        break;
+      }
+      end = at + length_of(r);
+      starts[n] = static_cast<uint32_t>(at - base);
+      ends[n] = static_cast<uint32_t>(end - base);
+      ++n;
+    }
+    if (!more || n == most || end - base >= limit) break;
+  }
+  count = n;
+  return {at_byte(base), end - base};
+}
+
 bool LineArena::followed_by(LineRef ref, std::string_view end) const {
   if (ref.length == 0 || ref.length == long_line) return false;
   const size_t byte = byte_of(ref) + length_of(ref);

@@ -64,6 +64,13 @@ class LineArena {
   void in_place_refs(std::span<const std::string_view> lines, LineRef* out);
   void close_image(size_t filled);
 
+  // For LineStore::run_from: the lines of `first` and then of `second`,
+  // from the first one on, whose bytes lie one after another in its block,
+  // each at most `slack` bytes after the one before, while fewer than `limit`
+  // bytes are taken, at most starts.size() of them (count says how many).
+  std::string_view run(std::span<const LineRef> first, std::span<const LineRef> second, size_t slack, size_t limit,
+                       std::span<uint32_t> starts, std::span<uint32_t> ends, size_t& count) const;
+
   // True when the free slots hold enough bytes that compact() is worth its
   // time: more than a quarter of the live bytes and more than a few blocks.
   bool wants_compaction() const;

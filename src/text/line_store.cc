@@ -1,6 +1,7 @@
 #include "text/line_store.hh"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <span>
@@ -30,6 +31,25 @@ void LineStore::reset(int last_index) {
 std::string_view LineStore::view(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= stored()) return {};
   return arena_.text(ref(index));
+}
+
+std::string_view LineStore::run_from(int index, int last, size_t max_bytes, std::span<uint32_t> starts,
+                                     std::span<uint32_t> ends, size_t& count) const {
+  count = 0;
+  const size_t end = std::min(stored(), static_cast<size_t>(std::max(last + 1, 0)));
+  if (index < 0 || static_cast<size_t>(index) >= end || starts.empty()) return {};
+  const size_t i = static_cast<size_t>(index);
+  const size_t limit = std::min(max_bytes, size_t{UINT32_MAX} - LineArena::largest_slot - run_slack);
+  const size_t most = std::min(end - i, starts.size());
+  // The records from index on, the gap left out.
+  std::span<const LineRef> before, after;
+  if (i < gap_begin_) {
+    before = {refs_ + i, std::min(gap_begin_, end) - i};
+    if (end > gap_begin_) after = {refs_ + gap_end_, end - gap_begin_};
+  } else {
+    after = {refs_ + i + (gap_end_ - gap_begin_), end - i};
+  }
+  return arena_.run(before, after, run_slack, limit, starts.first(most), ends.first(most), count);
 }
 
 // Moving the gap costs its distance, so edits close to each other are cheap

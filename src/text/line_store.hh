@@ -51,6 +51,18 @@ class LineStore {
   // are `end` (a loaded line still followed by its line end); else "" and
   // false. The view stays valid until the store is next changed.
   bool view_followed_by(int index, std::string_view end, std::string_view& whole) const;
+  // For scans of many lines at once: the elements from index on (up to
+  // last, at most starts.size() of them) whose bytes lie one after another in
+  // storage, each at most run_slack bytes after the one before (a loaded
+  // file's lines with their line ends between), until max_bytes are reached.
+  // Gives the bytes from the first one's start to the last one's end, and
+  // each element's start and end as offsets into them (an empty element
+  // starts and ends where the one before ended); `count` elements, 0 when
+  // those from index on are all empty. The bytes between elements belong to
+  // none of them. starts and ends are the same size.
+  static constexpr size_t run_slack = 4;
+  std::string_view run_from(int index, int last, size_t max_bytes, std::span<uint32_t> starts,
+                            std::span<uint32_t> ends, size_t& count) const;
   // Moves the elements from index on up by one (the last one falls off) and
   // stores text at index.
   void insert_at(int index, std::string_view text);

@@ -1,0 +1,145 @@
+// The scan of many lines as runs of their stored bytes, against the plainest
+// search of a vector of strings: random texts of a few letters (so that
+// occurrences are everywhere, across line ends and across the ends of the
+// runs too), loaded in place with CR LF, LF or nothing between the lines,
+// then edited so that the runs break.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "search/scan.hh"
+#include "text/fold.hh"
+#include "text/line_store.hh"
+
+namespace vellux {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char letters[] = {'a', 'b', 'A', 'B', ' ', '\x81', '\x9A', '\r'};
+
+std::string random_text(std::mt19937& rng, size_t length) {
+  std::string s(length, ' ');
+  for (char& c : s) c = letters[rng() % sizeof letters];
+  return s;
+}
+
+// The lines read into image blocks, one after another, with a random line end
+// after each (none: a long line broken up).
+void load(LineStore& store, const Lines& lines, std::mt19937& rng) {
+  store.reset(static_cast<int>(lines.size()) * 2);
+  std::span<char> block = store.open_image();
+  size_t filled = 0;
+  int index = 0;
+  std::vector<std::string_view> kept;
+  for (const std::string& line : lines) {
+    const char* end = rng() % 4 == 0 ? (rng() % 2 ? "\n" : "") : "\r\n";
+    if (filled + line.size() + 2 > block.size()) {
+      store.append_in_place(index, kept);
+      index += static_cast<int>(kept.size());
+      kept.clear();
+      store.close_image(filled);
+      block = store.open_image();
+      filled = 0;
+    }
+    std::memcpy(block.data() + filled, line.data(), line.size());
+    kept.emplace_back(block.data() + filled, line.size());
+    filled += line.size();
+    std::memcpy(block.data() + filled, end, std::strlen(end));
+    filled += std::strlen(end);
+  }
+  store.append_in_place(index, kept);
+  store.close_image(filled);
+}
+
+bool model_find(const Lines& lines, const std::string& needle, bool fold, int first, size_t from, int last,
+                LineHit& hit) {
+  for (int line = std::max(first, 0); line <= last && line < static_cast<int>(lines.size()); ++line, from = 0) {
+    const std::string seen = fold ? upper_fold(lines[line]) : lines[line];
+    if (line != first) from = 0;
+    const size_t at = seen.find(needle, from);
+    if (at != std::string::npos) {
+      hit = {line, at};
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(RunSearch, MatchesThePlainSearchOfEveryLine) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const int count = seed <= 3 ? 3000 : 60000;  // the larger ones fill more than one block
+    Lines lines;
+    for (int i = 0; i < count; ++i) lines.push_back(random_text(rng, rng() % 8 == 0 ? 0 : rng() % 90));
+    LineStore store;
+    load(store, lines, rng);
+    // Edits break the runs: lines in slots, long lines, empty lines, lines
+    // inserted and removed.
+    for (int n = 0; n < count / 20; ++n) {
+      const int i = static_cast<int>(rng() % lines.size());
+      const unsigned pick = rng() % 10;
+      if (pick < 5) {
+        lines[i] = random_text(rng, rng() % 60);
+        store.set(i, lines[i]);
+      } else if (pick < 6) {
+        lines[i] = random_text(rng, 4097 + rng() % 3000);
+        store.set(i, lines[i]);
+      } else if (pick < 8) {
+        lines.insert(lines.begin() + i, random_text(rng, rng() % 30));
+        store.insert_at(i, lines[i]);
+      } else {
+        lines.erase(lines.begin() + i);
+        store.remove_at(i);
+      }
+    }
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) ASSERT_EQ(store.view(i), lines[i]);
+
+    RunSearch search;
+    const int end = static_cast<int>(lines.size()) + 5;
+    for (int n = 0; n < 300; ++n) {
+      const bool fold = rng() % 2;
+      std::string needle = random_text(rng, 1 + rng() % (n % 10 == 0 ? 40 : 5));
+      if (n % 7 == 0) needle += "ab" + std::string(rng() % 3, 'A');  // rarer, so the scan runs far
+      if (fold) needle = upper_fold(needle);
+      const LineScanner scanner(needle, fold);
+      const int first = static_cast<int>(rng() % end);
+      const int last = rng() % 4 == 0 ? first + static_cast<int>(rng() % 50) : end;
+      const size_t from = rng() % 100;
+      LineHit want{-1, 0}, got{-1, 0};
+      const bool expected = model_find(lines, needle, fold, first, from, last, want);
+      ASSERT_EQ(search.find(store, scanner, first, from, last, got), expected)
+          << "needle " << needle << " from line " << first << " at " << from << " to " << last;
+      if (expected) {
+        ASSERT_EQ(got.line, want.line) << needle;
+        ASSERT_EQ(got.at, want.at) << needle;
+      }
+    }
+  }
+}
+
+// Strings of every length around the scan's 32- and 64-byte steps, from every
+// start, against std::string::find over the (folded) bytes.
+TEST(LineScanner, AgreesWithFindOverLongStretches) {
+  std::mt19937 rng(11);
+  for (size_t length = 0; length < 200; ++length)
+    for (int round = 0; round < 6; ++round) {
+      const bool fold = round % 2;
+      const std::string bytes = random_text(rng, length);
+      std::string needle = random_text(rng, 1 + rng() % 4);
+      if (fold) needle = upper_fold(needle);
+      const LineScanner scanner(needle, fold);
+      const std::string seen = fold ? upper_fold(bytes) : bytes;
+      for (size_t from = 0; from <= length + 1; ++from)
+        ASSERT_EQ(scanner.find(bytes, from), seen.find(needle, from))
+            << needle << " in " << bytes << " from " << from << (fold ? " folded" : "");
+    }
+}
+
+}  // namespace
+}  // namespace vellux
