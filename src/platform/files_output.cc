@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -31,6 +32,9 @@ constexpr size_t flush_size = 64 * 1024;
 // After this many bytes handed over, the disk is set to write them out while
 // more come, so that the flush at the end has less to wait for.
 constexpr size_t writeback_size = 4 * 1024 * 1024;
+// The most one write hands over: larger writes cost the kernel more per byte
+// in setting up the file's pages (1 MiB writes took a quarter longer).
+constexpr size_t write_size = 128 * 1024;
 constexpr std::string_view temporary_mark = ".vellux-";  // .NAME.vellux-XXXXXX
 constexpr std::string_view short_temporary_mark = ".vx-";  // .vx-XXXXXX, for a long NAME
 constexpr size_t temporary_suffix = 6;
@@ -528,47 +532,49 @@ bool write_output(OutputFile& file, const char* bytes, size_t n, FileError& erro
 bool write_output_pieces(OutputFile& file, std::span<const std::string_view> pieces, FileError& error) {
   if (!flush_buffer(file, error)) return false;
   if (file.in_place && !pieces.empty()) file.overwritten = true;
-  constexpr size_t batch = IOV_MAX;
-  iovec vectors[batch];
-  size_t next = 0;  // the first piece not yet handed over
-  while (next < pieces.size()) {
-    size_t count = 0;
-    for (; next < pieces.size() && count < batch; ++next) {
-      if (pieces[next].empty()) continue;
-      vectors[count].iov_base = const_cast<char*>(pieces[next].data());
-      vectors[count].iov_len = pieces[next].size();
-      ++count;
+  iovec vectors[IOV_MAX];
+  size_t next = 0, offset = 0;  // the first byte not yet handed over: pieces[next] from offset on
+  for (;;) {
+    while (next < pieces.size() && offset == pieces[next].size()) {
+      ++next;
+      offset = 0;
     }
-    // A short write leaves the rest of the vectors to send again.
-    iovec* v = vectors;
-    while (count > 0) {
-      const ssize_t w = ::writev(file.fd, v, static_cast<int>(count));
-      if (w < 0) {
-        if (errno == EINTR) {
-          check_termination();  // a slow file system holds no ending signal up
-          continue;
-        }
-        error = file_error(errno, file.target);
-        return false;
+    if (next == pieces.size()) return true;
+    // At most write_size bytes a call, long pieces cut.
+    size_t count = 0, bytes = 0;
+    for (size_t k = next, at = offset; k < pieces.size() && count < IOV_MAX && bytes < write_size; ++k, at = 0) {
+      const size_t n = std::min(pieces[k].size() - at, write_size - bytes);
+      if (n == 0) continue;
+      vectors[count].iov_base = const_cast<char*>(pieces[k].data() + at);
+      vectors[count].iov_len = n;
+      ++count;
+      bytes += n;
+    }
+    const ssize_t w = ::writev(file.fd, vectors, static_cast<int>(count));
+    if (w < 0) {
+      if (errno == EINTR) {
+        check_termination();  // a slow file system holds no ending signal up
+        continue;
       }
-      if (w == 0) {  // nothing taken: the disk takes no more
-        error = file_error(ENOSPC, file.target);
-        return false;
-      }
-      size_t done = static_cast<size_t>(w);
-      count_handed_over(file, done);
-      while (count > 0 && done >= v->iov_len) {
-        done -= v->iov_len;
-        ++v;
-        --count;
-      }
-      if (count > 0) {
-        v->iov_base = static_cast<char*>(v->iov_base) + done;
-        v->iov_len -= done;
+      error = file_error(errno, file.target);
+      return false;
+    }
+    if (w == 0) {  // nothing taken: the disk takes no more
+      error = file_error(ENOSPC, file.target);
+      return false;
+    }
+    count_handed_over(file, static_cast<size_t>(w));
+    // A short write goes on from the first byte not taken.
+    for (size_t done = static_cast<size_t>(w); done > 0;) {
+      const size_t step = std::min(done, pieces[next].size() - offset);
+      done -= step;
+      offset += step;
+      if (offset == pieces[next].size()) {
+        ++next;
+        offset = 0;
       }
     }
   }
-  return true;
 }
 
 bool commit_output(OutputFile& file, const std::string& backup, FileError& error) {
