@@ -3,7 +3,7 @@
 #   make run        install what is missing, build, start the editor (FILE=path to open one)
 #   make test       install what is missing, build, run every test (plain and sanitizer builds,
 #                   and a few seconds of each fuzz target)
-#   make bench      build and run the benchmarks
+#   make bench      build and run the benchmarks (BIG=1: the 1 GB cases too)
 #   make fuzz       run each fuzz target for FUZZ_SECONDS (default 600), all at once
 #   make install    install under PREFIX (default /usr/local), staged under DESTDIR if given
 #   make uninstall  remove what make install put there
@@ -64,7 +64,7 @@ fuzz: fuzz-build
 bench: deps all
 	@scripts/install-deps.sh --bench
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	bench/run.sh $(BUILD)
+	BIG=$(BIG) bench/run.sh $(BUILD)
 
 # The folders that an install creates are added to $(BUILD)/install_folders.txt.
 install: all

@@ -1,6 +1,7 @@
-// Runs a command and prints its wall time in milliseconds and its peak
-// resident size in KiB, taken from the child's own resource use:
-//   run_child COMMAND [ARGS...]   ->   "<ms> <KiB>"
+// Runs a command and prints its wall time in milliseconds, its peak resident
+// size in KiB and its CPU time (user and system, all threads) in
+// milliseconds, taken from the child's own resource use:
+//   run_child COMMAND [ARGS...]   ->   "<ms> <KiB> <cpu ms>"
 // Its standard output goes to /dev/null; a failing command fails this too.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -27,8 +28,8 @@ int main(int argc, char** argv) {
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child) return 2;
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%lld %ld\n", static_cast<long long>(ms), usage.ru_maxrss);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const auto cpu_ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  std::printf("%.2f %ld %.2f\n", ms, usage.ru_maxrss, cpu_ms(usage.ru_utime) + cpu_ms(usage.ru_stime));
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
