@@ -185,7 +185,10 @@ size_t LineScanner::find(std::string_view bytes, size_t from) const {
 bool RunSearch::find(const LineStore& lines, const LineScanner& scanner, int first, size_t from, int last,
                      LineHit& hit) {
   const size_t m = scanner.size();
-  size_t budget = 256;  // bytes of the first run; the runs grow as the search goes on
+  // The first run as long as the last search's scan (Replace All finds its
+  // occurrences about as far apart), the runs growing as the search goes on.
+  size_t budget = std::clamp(last_scanned_, size_t{256}, size_t{64} << 10);
+  size_t scanned = 0;
   for (int line = first; line <= last;) {
     size_t count = 0;
     const std::string_view run = lines.run_from(line, last, budget, starts_, ends_, count);
@@ -203,13 +206,16 @@ bool RunSearch::find(const LineStore& lines, const LineScanner& scanner, int fir
         pos = ends_[k];
       } else {
         hit = {line + static_cast<int>(k), at - starts_[k]};
+        last_scanned_ = scanned + at;
         return true;
       }
     }
+    scanned += run.size();
     line += static_cast<int>(count);
     from = 0;
-    budget = std::min(budget * 2, size_t{1} << 20);
+    if (run.size() >= budget) budget = std::min(budget * 2, size_t{1} << 20);  // cut short by the budget
   }
+  last_scanned_ = scanned;
   return false;
 }
 

@@ -61,6 +61,7 @@ class RunSearch {
  private:
   // The lines of the run being scanned: where each starts and ends in it.
   std::vector<uint32_t> starts_ = std::vector<uint32_t>(size_t{1} << 15), ends_ = starts_;
+  size_t last_scanned_ = 0;  // bytes the last search scanned
 };
 
 }  // namespace vellux

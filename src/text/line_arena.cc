@@ -189,7 +189,14 @@ std::string_view LineArena::run(std::span<const LineRef> first, std::span<const 
   const LineRef head = !first.empty() ? first[0] : !second.empty() ? second[0] : LineRef{};
   if (starts.empty() || (first.empty() && second.empty())) return {};
   starts[0] = 0;
-  if (head.length == 0 || head.length == long_line) {  // a run of its own
+  if (head.length == 0) {  // empty lines make a run of their own, however many
+    const size_t most = std::min(starts.size(), first.size() + second.size());
+    size_t n = 0;
+    for (; n < most && (n < first.size() ? first[n] : second[n - first.size()]).length == 0; ++n) starts[n] = ends[n] = 0;
+    count = n;
+    return {};
+  }
+  if (head.length == long_line) {  // a run of its own
     const std::string_view whole = text(head);
     ends[0] = static_cast<uint32_t>(whole.size());
     count = 1;
