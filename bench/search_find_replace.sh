@@ -35,7 +35,7 @@ best() {
     end=$(date +%s%N)
     (( end - start < best_ns )) && best_ns=$(( end - start ))
   done
-  awk -v ns="$best_ns" 'BEGIN { printf "%.1f", ns / 1e6 }'
+  awk -v ns="$best_ns" 'BEGIN { printf "%.2f", ns / 1e6 }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 # A figure beside its reference, its ratio and goal; a missed goal counted.
@@ -44,7 +44,7 @@ row() {  # label value reference_label reference goal
   r=$(ratio "$2" "$4")
   local verdict=ok
   awk -v r="$r" -v g="$5" 'BEGIN { exit !(r <= g) }' || { verdict=MISSED; missed=$((missed + 1)); }
-  printf '  %-44s %9.1f ms  %-22s %9.1f ms  %5s x (goal %s)  %s\n' "$1" "$2" "$3" "$4" "$r" "$5" "$verdict"
+  printf '  %-44s %9.2f ms  %-22s %9.2f ms  %5s x (goal %s)  %s\n' "$1" "$2" "$3" "$4" "$r" "$5" "$verdict"
 }
 
 for megabytes in "${sizes[@]}"; do
@@ -82,7 +82,7 @@ for megabytes in "${sizes[@]}"; do
   row "Find, with case, not found" "$(figure find_case_ms)" "one memmem pass" "$(figure memmem_ms)" 2.0
   row "Find, without case, not found" "$(figure find_nocase_ms)" "grep -c -i -F" "$grep_i_ms" 1.0
   row "Replace All, $occurrences by \"${word}s\"" "$(figure replace_all_ms)" "the Find scan" "$(figure find_case_ms)" 2.0
-  printf '  %-44s %9.1f ms\n' "$occurrences Find steps for \"$word\"" "$(figure find_steps_ms)"
+  printf '  %-44s %9.2f ms\n' "$occurrences Find steps for \"$word\"" "$(figure find_steps_ms)"
   printf '  %-44s %9.1f us\n' "one Find step drawn in full (no frame skipped)" "$(figure drawn_step_us)"
   rm -f big.txt
 done

@@ -160,11 +160,11 @@ int main(int argc, char** argv) {
   }
 
   std::printf("lines %d\n", vellux::lines_used);
-  std::printf("memmem_ms %.1f\n", memmem_pass);
-  std::printf("find_case_ms %.1f\n", find_case);
-  std::printf("find_nocase_ms %.1f\n", find_nocase);
-  std::printf("find_steps_ms %.1f\n", steps);
-  std::printf("drawn_step_us %.1f\n", drawn_step_us);
-  std::printf("replace_all_ms %.1f\n", replace_all);
+  std::printf("memmem_ms %.3f\n", memmem_pass);
+  std::printf("find_case_ms %.3f\n", find_case);
+  std::printf("find_nocase_ms %.3f\n", find_nocase);
+  std::printf("find_steps_ms %.3f\n", steps);
+  std::printf("drawn_step_us %.3f\n", drawn_step_us);
+  std::printf("replace_all_ms %.3f\n", replace_all);
   return 0;
 }
