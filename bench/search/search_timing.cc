@@ -21,12 +21,12 @@
 #include <string>
 
 #include "bench/bench_support.hh"
-#include "core/program.hh"
 #include "files/files.hh"
 #include "platform/host.hh"
 #include "platform/hosts/headless/host.hh"
 #include "search/search.hh"
 #include "text/buffer.hh"
+#include "text/program.hh"
 
 namespace {
 
