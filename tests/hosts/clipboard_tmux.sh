@@ -23,10 +23,10 @@ middle_click() {
 }
 
 press "clear; VELLUX_DISPLAY=terminal $vellux; echo \"exit=\$?\"" Enter
-wait_for "Line:"
-sleep 0.3
+# Each step waits for what the one before did, however slow the machine.
+wait_for "Press any button or key!"
 press F12  # the about box
-sleep 0.3
+wait_gone "Press any button or key!"
 
 echo "1. the middle button: the PRIMARY selection typed in"
 t set-buffer "middle é"
@@ -44,7 +44,7 @@ echo "3. Copy Buffer: the line in both selections (two OSC 52 commands)"
 t delete-buffer -b buffer0
 t delete-buffer -b buffer1
 press F2 F3 F4
-sleep 0.3
+wait_for "Delete block?"
 press n
 for _ in $(seq 50); do [[ $(t list-buffers | wc -l) == 2 ]] && break; sleep 0.1; done
 [[ $(t list-buffers | wc -l) == 2 ]] || fail "Copy Buffer gave $(t list-buffers | wc -l) paste buffers, not 2: $(t list-buffers)"
@@ -61,7 +61,7 @@ wait_for "next linex"
 pane | grep -q "Line: 2 .*Col: 11" || fail "something more was typed: $(pane | head -3)"
 
 press Escape
-sleep 0.3
+wait_for "Data in memory!"
 press n
 wait_for "exit=0"
 echo "PASS"

@@ -22,15 +22,15 @@ wait_title() {
 }
 
 press "clear; DBUS_SESSION_BUS_ADDRESS= XDG_RUNTIME_DIR= VELLUX_PRINTER=pdf:$work/out.pdf VELLUX_DISPLAY=terminal $vellux; echo \"exit=\$?\"" Enter
-wait_for "Line:"
-sleep 0.3
+# Each step waits for what the one before did, however slow the machine.
+wait_for "Press any button or key!"
 press F12  # the about box
-sleep 0.3
+wait_gone "Press any button or key!"
 type_text "printed"
 press Enter
 type_text "text"
 wait_title "VELLUX v4.0"
-sleep 0.3
+for _ in $(seq 100); do pane | grep -q "text" && pane | grep -q "Line: 2 .*Col: 5" && break; sleep 0.1; done
 before=$(pane)
 press C-p
 wait_title "Printed to $work/out.pdf - VELLUX v4.0"
@@ -40,7 +40,7 @@ sleep 4
 wait_title "VELLUX v4.0"
 
 press Escape
-sleep 0.3
+wait_for "Data in memory!"
 press n
 wait_for "exit=0"
 echo "PASS"

@@ -7,6 +7,10 @@
                                              is made of uniform SCALE x SCALE blocks
                                              (whole-factor nearest-neighbour scaling)
   xwd_pixels.py DUMP png OUT.png          -> the dump as a PNG (for a look)
+  xwd_pixels.py DUMP cells X Y            -> "CURSOR RRGGBB" for the editor's 80 x 30 cells in a
+                                             terminal window, found by its menu bar: the column
+                                             and row of its cursor (a wholly black cell, "none"
+                                             without one) and the colour of cell (X, Y)
 """
 import struct
 import sys
@@ -73,6 +77,21 @@ def main():
                     sys.exit("xwd_pixels: pixel (%d, %d) is not a uniform block" % (bx, by))
                 colours.add(block[:bpp])
         print(len(colours))
+    elif what == "cells":
+        blue = (0, 0, 0xaa)
+        top = next((y for y in range(h["height"]) if any(rgb(h, x, y) == blue for x in range(h["width"]))), None)
+        if top is None:
+            sys.exit("xwd_pixels: no menu bar")
+        row = [x for x in range(h["width"]) if rgb(h, x, top) == blue]
+        left, width = row[0], row[-1] + 1 - row[0]
+        cw = round(width / 80)
+        ch = next(y for y in range(top, h["height"]) if rgb(h, left, y) != blue) - top
+        def cell(c, r):
+            return [rgb(h, left + c * cw + dx, top + r * ch + dy) for dy in range(ch) for dx in range(cw)]
+        cursor = next(("%d,%d" % (c, r) for r in range(1, 30) for c in range(80)
+                       if set(cell(c, r)) == {(0, 0, 0)}), "none")
+        cx, cy = map(int, sys.argv[3:5])
+        print(cursor, "%02x%02x%02x" % rgb(h, left + cx * cw + 1, top + cy * ch + 1))
     elif what == "png":
         rows = b"".join(b"\0" + bytes(c for x in range(h["width"]) for c in rgb(h, x, y))
                         for y in range(h["height"]))

@@ -149,6 +149,30 @@ TEST_F(TerminalHostOnPty, AQuickClickIsSeenWithItsModifier) {
   EXPECT_EQ(read_mouse().buttons, 0);
 }
 
+// xterm sends the button's release inside its answer when the selection's
+// owner is slow: the release is taken out and the answer still pasted.
+TEST_F(TerminalHostOnPty, TheMiddleButtonPastesAnAnswerWithTheReleaseInside) {
+  output();
+  type("\x1b[<1;11;4M");
+  type("\x1b]52;p;");
+  type("\x1b[<1;11;4m");
+  type("aGk=\x07");  // "hi"
+  EXPECT_EQ(next_key(), 0x2368);
+  EXPECT_EQ(next_key(), 0x1769);
+  EXPECT_EQ(read_key_nowait(), 0);
+  EXPECT_TRUE(has(output(), "\x1b]52;p;?\x07"));
+}
+
+// The read of the buttons after a key (a panel that a key closes) does not
+// sleep until the next input: what the key did is drawn at once.
+TEST_F(TerminalHostOnPty, TheMouseReadAfterAKeyDoesNotWaitForInput) {
+  type("a");
+  EXPECT_EQ(next_key(), 0x1E61);
+  const auto start = std::chrono::steady_clock::now();
+  read_mouse();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
 TEST_F(TerminalHostOnPty, OnlyAChangedScreenIsSentAndTheBellRings) {
   output();
   set_colours(15, 1);

@@ -41,8 +41,9 @@ using Clock = std::chrono::steady_clock;
 // How long the bytes after an Esc may take to come before the Esc counts as
 // the Esc key; long enough for a sequence cut in two on a slow connection.
 constexpr auto escape_timeout = std::chrono::milliseconds(50);
-// The same for the rest of a clipboard answer, which may be long.
-constexpr auto clipboard_timeout = std::chrono::milliseconds(1000);
+// The same for the rest of a clipboard answer, which may be long and comes
+// only once the terminal has the selection from its owner (another program).
+constexpr auto clipboard_timeout = std::chrono::milliseconds(5000);
 // The shortest time between two frames: a display's refresh.
 constexpr auto frame_interval = std::chrono::microseconds(16667);
 constexpr auto bell_interval = std::chrono::milliseconds(200);
@@ -90,10 +91,15 @@ class TerminalHost final : public Host {
     // held, the editor follows the pointer and the clock runs: it is read
     // often. A read of the keys alone does not wait, so that long work
     // which looks for Esc between its steps (the printing) is not slowed.
+    // The mouse read just after a key was taken does not wait either: the
+    // editor asks whether a button is still held before it acts on the key
+    // (a panel that a key closes), and a wait there held the closing back
+    // until the next input came.
     int wait_ms = 0;
     const int idle_ms = mouse_state().buttons ? held_button_ms : idle_wait_ms;
     if (kind == ReadKind::key_wait) wait_ms = idle_wait_ms;
-    else if (kind == ReadKind::mouse && !keys_waiting()) wait_ms = idle_ms;
+    else if (kind == ReadKind::mouse && !keys_waiting() && !key_was_there_) wait_ms = idle_ms;
+    key_was_there_ = keys_waiting();
     if (keys_waiting() || input_pending()) return;
     if (screen.generation != shown_generation_ || clear_) wait_ms = std::min(wait_ms, until_frame_ms());
     take_input(wait_ms, kind);
@@ -295,9 +301,17 @@ class TerminalHost final : public Host {
     if (held_mouse_change_ && (mouse_read_since_set() || kind == ReadKind::key_wait)) held_mouse_change_ = false;
     if (partial_since_) {
       const auto waited = Clock::now() - *partial_since_;
-      const auto timeout = std::string_view(pending_).substr(pending_at_, 5) == "\x1b]52;" ? clipboard_timeout
-                                                                                           : escape_timeout;
-      if (waited >= timeout) {
+      const bool answer = std::string_view(pending_).substr(pending_at_, 5) == "\x1b]52;";
+      const auto timeout = answer ? clipboard_timeout : escape_timeout;
+      if (waited >= timeout && answer) {
+        // A clipboard answer cut off: what is left of it, should it come
+        // after all, is dropped, never typed in as keys.
+        pending_at_ = pending_.size();
+        partial_since_.reset();
+        dropping_answer_ = true;
+        if (clipboard_questions_ > 0) --clipboard_questions_;
+        bell();
+      } else if (waited >= timeout) {
         decode(true);
       } else {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout - waited).count() + 1;
@@ -354,6 +368,22 @@ class TerminalHost final : public Host {
       options.backspace = backspace_;
       options.at_end = at_end;
       const std::string_view rest = std::string_view(pending_).substr(pending_at_);
+      // While it fetches the selection from its owner, the terminal may send
+      // other input (the button's release) inside a clipboard answer: that
+      // is taken out of the middle and the answer read on to its end.
+      if (rest.starts_with("\x1b]52;")) {
+        const size_t inner = rest.find('\x1b', 5);
+        if (inner < rest.find('\a', 5) && inner + 1 < rest.size() && rest[inner + 1] != '\\') {
+          const Decoded d = decode_terminal_input(rest.substr(inner), options);
+          if (d.status == DecodeStatus::partial) {
+            if (!partial_since_) partial_since_ = Clock::now();
+            return;
+          }
+          if (d.status == DecodeStatus::complete && !take(d.input)) return;
+          pending_.erase(pending_at_ + inner, d.status == DecodeStatus::complete ? d.length : 1);
+          continue;
+        }
+      }
       const Decoded d = decode_terminal_input(rest, options);
       if (d.status == DecodeStatus::partial) {
         if (!partial_since_) partial_since_ = Clock::now();
@@ -537,6 +567,7 @@ class TerminalHost final : public Host {
   std::deque<int> paste_keys_;  // a clipboard answer's keys, not yet in the keyboard buffer
   int clipboard_questions_ = 0;  // asked and not yet answered
   bool dropping_answer_ = false;
+  bool key_was_there_ = false;  // at the read before this one, for the editor to take
 };
 
 }  // namespace
