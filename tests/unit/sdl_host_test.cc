@@ -256,6 +256,18 @@ TEST_F(SdlHostTest, IdleReadsWaitInsteadOfSpinning) {
   EXPECT_EQ(read_key_nowait(), 0);
 }
 
+// The read of the buttons after a key (a panel that a key closes) does not
+// wait for the key's release: what the key did is drawn at once.
+TEST_F(SdlHostTest, TheMouseReadAfterAKeyDoesNotWaitForTheRelease) {
+  key(SDL_KEYDOWN, SDL_SCANCODE_A, 'a', 0);
+  type_text("a");
+  EXPECT_EQ(read_key_nowait(), 0x1E61);
+  auto start = Clock::now();
+  read_mouse();
+  EXPECT_LT(ms_since(start), 100);
+  key(SDL_KEYUP, SDL_SCANCODE_A, 'a', 0);
+}
+
 TEST_F(SdlHostTest, WaitsAndTonesTakeTheirTimeAndKeepKeys) {
   press(SDL_SCANCODE_A, 'a', 0, "a");
   auto start = Clock::now();

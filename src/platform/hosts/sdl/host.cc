@@ -199,7 +199,14 @@ void SdlHost::before_read(ReadKind kind) {
   // and the waiting key read wait for the window's next event, a little
   // only while a button is held (the editor follows the pointer, the clock
   // runs) or a key repeats.
+  // The read of the buttons just after the editor took a key does not wait:
+  // the editor asks whether a button is held before it acts on the key (a
+  // panel that a key closes), and a wait there would hold back what the key
+  // does until the window's next event (the key's release).
+  const bool key_taken = key_was_there_ && !keys_waiting();
+  key_was_there_ = keys_waiting();
   if (input_changed_ || kind == ReadKind::key) return;
+  if (kind == ReadKind::mouse && key_taken) return;
   const int idle = mouse_state().buttons ? idle_wait_ms : asleep_wait_ms;
   int timeout = std::min(kind == ReadKind::key_wait ? std::max(key_wait_ms, idle) : idle, ms_until_repeat());
   if (!mouse_queue_.empty()) timeout = std::min(timeout, idle_wait_ms);

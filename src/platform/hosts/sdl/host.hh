@@ -125,6 +125,7 @@ class SdlHost final : public Host {
   int cursor_state_ = -1;  // what SDL_ShowCursor was last told
 
   bool input_changed_ = false;
+  bool key_was_there_ = false;  // a key was waiting at the read before this one
   bool text_allowed_ = true;  // text input belongs to the key press before it
   AltNumpad alt_numpad_;
   HeldKey held_;
