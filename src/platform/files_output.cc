@@ -577,6 +577,17 @@ bool write_output_pieces(OutputFile& file, std::span<const std::string_view> pie
   }
 }
 
+
+// A named file is closed before it takes the target's place: a file system
+// over the network reports its last failures there.
+static bool close_named(OutputFile& file, FileError& error) {
+  if (file.unnamed) return true;
+  const int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) == 0) return true;
+  error = file_error(errno, file.target);
+  return false;
+}
 bool commit_output(OutputFile& file, const std::string& backup, FileError& error) {
   int system_error = 0;
   bool ok = flush_buffer(file, error);
@@ -596,16 +607,7 @@ bool commit_output(OutputFile& file, const std::string& backup, FileError& error
     error = file_error(errno, file.target);
     ok = false;
   }
-  // A named file is closed before it takes the target's place: a file
-  // system over the network reports its last failures there.
-  if (ok && !file.unnamed) {
-    int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0) {
-      error = file_error(errno, file.target);
-      ok = false;
-    }
-  }
+  if (ok) ok = close_named(file, error);
   if (!ok) {
     abandon_output(file);
     return false;
@@ -643,14 +645,7 @@ bool commit_output_new(OutputFile& file, const std::vector<std::string>& others,
     error = file_error(errno, file.target);
     ok = false;
   }
-  if (ok && !file.unnamed) {
-    const int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0) {
-      error = file_error(errno, file.target);
-      ok = false;
-    }
-  }
+  if (ok) ok = close_named(file, error);
   if (!ok) {
     abandon_output(file);
     return false;
