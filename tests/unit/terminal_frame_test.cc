@@ -13,8 +13,16 @@
 namespace vellux::platform {
 namespace {
 
-// Just enough of a terminal to replay frames: cursor position, forward
-// moves, the SGR codes the writer uses, UTF-8 characters; no wrapping.
+// The palette index that the terminal's entry stands for.
+int entry_index(int entry) {
+  for (int i = 0; i < 16; ++i)
+    if (terminal_colour(i) == entry) return i;
+  return 0;
+}
+
+// Just enough of a terminal to replay frames: cursor position, relative
+// moves, CR and LF, the SGR codes the writer uses (24-bit colours and the 16
+// entries, taken as the DAC's start values), UTF-8 characters; no wrapping.
 struct Terminal {
   struct Cell {
     char32_t ch = U'?';
@@ -27,7 +35,18 @@ struct Terminal {
 
   void feed(const std::string& bytes) {
     size_t at = 0;
+    const Palette entries = start_palette();
     while (at < bytes.size()) {
+      if (bytes[at] == '\r') {
+        column = 0;
+        ++at;
+        continue;
+      }
+      if (bytes[at] == '\n') {
+        ++row;
+        ++at;
+        continue;
+      }
       if (bytes[at] == '\x1b') {
         ASSERT_LT(at + 1, bytes.size());
         ASSERT_EQ(bytes[at + 1], '[');
@@ -50,6 +69,12 @@ struct Terminal {
           column = static_cast<int>(p[1]) - 1;
         } else if (final == 'C') {
           column += static_cast<int>(p[0] ? p[0] : 1);
+        } else if (final == 'D') {
+          column -= static_cast<int>(p[0] ? p[0] : 1);
+        } else if (final == 'A') {
+          row -= static_cast<int>(p[0] ? p[0] : 1);
+        } else if (final == 'B') {
+          row += static_cast<int>(p[0] ? p[0] : 1);
         } else if (final == 'm') {
           for (size_t i = 0; i < p.size(); ++i) {
             if (p[i] == 0) pen = Cell{};
@@ -61,6 +86,10 @@ struct Terminal {
               const uint32_t rgb = static_cast<uint32_t>(p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]);
               (p[i] == 38 ? pen.fg : pen.bg) = rgb;
               i += 4;
+            } else if ((p[i] >= 30 && p[i] <= 37) || (p[i] >= 90 && p[i] <= 97)) {
+              pen.fg = entries[static_cast<size_t>(entry_index(static_cast<int>(p[i] % 10 + (p[i] >= 90 ? 8 : 0))))];
+            } else if ((p[i] >= 40 && p[i] <= 47) || (p[i] >= 100 && p[i] <= 107)) {
+              pen.bg = entries[static_cast<size_t>(entry_index(static_cast<int>(p[i] % 10 + (p[i] >= 100 ? 8 : 0))))];
             } else {
               ADD_FAILURE() << "SGR " << p[i];
             }
@@ -159,12 +188,71 @@ TEST(TerminalFrame, WithThePaletteColoursAreItsEntries) {
   EXPECT_EQ(palette_sequence(before, nullptr).substr(0, 24), "\x1b]4;0;rgb:00/00/00;4;rgb");
 }
 
+// The bytes for one changed cell after a frame that left the cursor at row
+// 10 (0-based), column 20, in black on dark grey.
+TEST(TerminalFrame, TheShortestMoveAndTheShortestColours) {
+  struct Case {
+    int row, column;
+    TerminalCell cell;
+    const char* bytes;
+  } cases[] = {
+      {10, 20, {U'x', 0, 8}, "x"},                       // where the cursor stands
+      {10, 21, {U'x', 0, 8}, " x"},                     // one on: the cell between again
+      {10, 27, {U'x', 0, 8}, "\x1b[7Cx"},
+      {10, 18, {U'x', 0, 8}, "\x1b[2Dx"},                // back
+      {11, 19, {U'x', 0, 8}, "\n\x1b[Dx"},              // the next row
+      {12, 0, {U'x', 0, 8}, "\r\n\nx"},
+      {8, 20, {U'x', 0, 8}, "\x1b[2Ax"},
+      {0, 78, {U'x', 0, 8}, "\x1b[1;79Hx"},               // far: absolute
+      {10, 20, {U'x', 15, 1}, "\x1b[97;44mx"},           // white on blue: both entries
+      {10, 20, {U'x', 0, 1}, "\x1b[44mx"},               // only what changes
+      {10, 20, {U'x', 6, 8, true, true}, "\x1b[1;4;33mx"},  // brown, bold, underlined
+      {10, 20, {U' ', 7, 1}, "\x1b[44m "},               // a blank keeps any ink colour
+  };
+  const Palette palette = standard_palette();
+  for (const Case& c : cases) {
+    CellGrid cells;
+    for (TerminalCell& t : cells) t = {U' ', 0, 8};
+    FrameWriter writer;
+    writer.use_start_colours(true);
+    std::string first;
+    cells[10 * cell_columns + 19] = {U'a', 0, 8};
+    writer.write(cells, palette, first);
+    std::string settle;
+    cells[10 * cell_columns + 19] = {U'b', 0, 8};
+    writer.write(cells, palette, settle);
+    ASSERT_EQ(settle, "\x1b[11;20Hb");
+    cells[static_cast<size_t>(c.row * cell_columns + c.column)] = c.cell;
+    std::string one;
+    writer.write(cells, palette, one);
+    EXPECT_EQ(one, c.bytes) << "row " << c.row << " column " << c.column;
+  }
+  // A register changed from its start value goes as 24-bit colour, the rest
+  // stays as entries.
+  Palette changed = palette;
+  changed[1] = 0x123456;
+  CellGrid cells;
+  for (TerminalCell& t : cells) t = {U' ', 0, 8};
+  FrameWriter writer;
+  writer.use_start_colours(true);
+  std::string first;
+  writer.write(cells, changed, first);
+  EXPECT_EQ(first.find("38;2"), std::string::npos);
+  cells[0] = {U'A', 15, 1};
+  std::string one;
+  writer.write(cells, changed, one);
+  EXPECT_EQ(one, "\x1b[1;1H\x1b[97;48;2;18;52;86mA");
+}
+
 TEST(TerminalFrame, WhatIsSentRebuildsTheCells) {
+  for (bool entries : {false, true}) {
+  SCOPED_TRACE(entries ? "start colours as entries" : "24-bit");
   const Palette palette = standard_palette();
   std::mt19937 random(3);
   const char32_t chars[] = {U'a', U' ', U'\u2584', U'\u263a', U'\u2302', U'Z', U'\u00e9'};
   CellGrid cells;
   FrameWriter writer;
+  writer.use_start_colours(entries);
   Terminal terminal;
   for (int round = 0; round < 30; ++round) {
     const int changes = round == 0 ? 2400 : static_cast<int>(random() % 40);
@@ -195,6 +283,7 @@ TEST(TerminalFrame, WhatIsSentRebuildsTheCells) {
   writer.write(cells, red, frame);
   cleared.feed(frame);
   EXPECT_TRUE(cleared.shows(cells, red));
+  }
 }
 
 }  // namespace

@@ -26,6 +26,41 @@ void append_rgb(std::string& out, uint32_t rgb) {
 }
 
 constexpr uint32_t any_colour = 0xFF000000;
+// A colour sent as the terminal's palette entry of this palette index.
+constexpr uint32_t entry_colour = 0x01000000;
+
+// Moves the cursor from (from_row, from_column) to (row, column): the
+// shortest of an absolute move and the relative ones (CR, LF, CUU, CUF,
+// CUB); a column of -1 is not known. An absolute move where they tie.
+void append_move(std::string& out, int from_row, int from_column, int row, int column) {
+  auto sequence = [](unsigned n, char final) {
+    std::string s = "\x1b[";
+    if (n != 1) append_number(s, n);
+    s += final;
+    return s;
+  };
+  auto across = [&](int from, int to) -> std::string {
+    if (to == from) return {};
+    return to > from ? sequence(static_cast<unsigned>(to - from), 'C') : sequence(static_cast<unsigned>(from - to), 'D');
+  };
+  std::string best = "\x1b[";
+  append_number(best, static_cast<unsigned>(row + 1));
+  best += ';';
+  append_number(best, static_cast<unsigned>(column + 1));
+  best += 'H';
+  auto consider = [&](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  if (from_row >= 0) {
+    std::string vertical;
+    if (row > from_row && row - from_row <= 3) vertical.assign(static_cast<size_t>(row - from_row), '\n');
+    else if (row > from_row) vertical = sequence(static_cast<unsigned>(row - from_row), 'B');
+    else if (row < from_row) vertical = sequence(static_cast<unsigned>(from_row - row), 'A');
+    if (from_column >= 0) consider(vertical + across(from_column, column));
+    consider("\r" + vertical + across(0, column));
+  }
+  out += best;
+}
 
 // Characters that every terminal draws one column wide; after any other the
 // cursor's column is not trusted and the next cell is addressed afresh.
@@ -43,6 +78,12 @@ Palette dac_palette() {
     p[i] = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
   }
   return p;
+}
+
+Palette start_palette() {
+  static constexpr Palette start = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  return start;
 }
 
 int terminal_colour(int index) {
@@ -83,7 +124,13 @@ void FrameWriter::write(const TerminalCell* cells, int width, int height, const 
   // A blank shows no ink: its foreground and boldness are whatever the
   // terminal has at hand.
   // In palette mode a colour is kept as its palette index.
-  auto colour = [&](uint8_t index) { return use_palette_ ? static_cast<uint32_t>(index & 15) : palette[index & 15]; };
+  const Palette start = start_palette();
+  auto colour = [&](uint8_t index) {
+    const int i = index & 15;
+    if (use_palette_) return static_cast<uint32_t>(i);
+    if (start_colours_ && palette[i] == start[i]) return entry_colour | static_cast<uint32_t>(i);
+    return palette[i];
+  };
   auto shown_of = [&](const TerminalCell& c) {
     if (c.ch == U' ' && !c.underline) return Shown{c.ch, any_colour, colour(c.bg), false, false};
     return Shown{c.ch, colour(c.fg), colour(c.bg), c.bold, c.underline};
@@ -95,7 +142,7 @@ void FrameWriter::write(const TerminalCell* cells, int width, int height, const 
       codes += code;
     };
     const bool blank = want.fg == any_colour;
-    const uint32_t fg = blank ? (state_known ? state.fg : 0) : want.fg;
+    const uint32_t fg = blank ? (state_known ? state.fg : colour(0)) : want.fg;
     const bool bold = blank ? state_known && state.bold : want.bold;
     if (!state_known) {
       add("0");
@@ -106,13 +153,13 @@ void FrameWriter::write(const TerminalCell* cells, int width, int height, const 
       if (want.underline != state.underline) add(want.underline ? "4" : "24");
     }
     auto add_colour = [&](uint32_t c, bool background) {
-      if (!use_palette_) {
+      if (!use_palette_ && !(c & entry_colour)) {
         add(background ? "48;2" : "38;2");
         codes += ';';
         append_rgb(codes, c);
         return;
       }
-      const int t = terminal_colour(static_cast<int>(c));
+      const int t = terminal_colour(static_cast<int>(c & 15));
       if (!codes.empty()) codes += ';';
       append_number(codes, static_cast<unsigned>((t < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (t & 7)));
     };
@@ -146,16 +193,8 @@ void FrameWriter::write(const TerminalCell* cells, int width, int height, const 
         if (rewrite) {
           // Cheaper to write the unchanged cells between again than to move.
           for (int k = cursor_column; k < column; ++k) out += static_cast<char>(shown_[static_cast<size_t>(row * width + k)].ch);
-        } else if (row == cursor_row && gap > 0) {
-          out += "\x1b[";
-          append_number(out, static_cast<unsigned>(gap));
-          out += 'C';
         } else {
-          out += "\x1b[";
-          append_number(out, static_cast<unsigned>(row + 1));
-          out += ';';
-          append_number(out, static_cast<unsigned>(column + 1));
-          out += 'H';
+          append_move(out, cursor_row, cursor_column, row, column);
         }
       }
       if (!same_look(want)) set_state(want);

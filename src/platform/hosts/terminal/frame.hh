@@ -17,6 +17,9 @@ using Palette = std::array<uint32_t, 16>;  // 0xRRGGBB of each palette index
 // The 16 DAC registers as 24-bit colours.
 Palette dac_palette();
 
+// The 16 DAC registers' start values as 24-bit colours.
+Palette start_palette();
+
 // The terminal's palette entry (0..15, in the order of SGR 30-37 and 90-97)
 // that stands for a palette index of the screen.
 int terminal_colour(int index);
@@ -40,6 +43,13 @@ class FrameWriter {
     if (on != use_palette_) invalidate();
     use_palette_ = on;
   }
+  // Colours still at the DAC's start values as the terminal's 16 entries
+  // (SGR 30-37, 90-97, 40-47, 100-107), which a terminal shows as the same
+  // 16 colours near enough; 24-bit only for a DAC register that was changed.
+  void use_start_colours(bool on) {
+    if (on != start_colours_) invalidate();
+    start_colours_ = on;
+  }
   // The terminal was cleared or its contents are unknown: the next frame
   // sends every cell.
   void invalidate() {
@@ -62,6 +72,7 @@ class FrameWriter {
   int cursor_row_ = -1, cursor_column_ = -1;
   bool state_known_ = false;
   bool use_palette_ = false;
+  bool start_colours_ = false;
   Shown state_;
 };
 

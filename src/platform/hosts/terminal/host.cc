@@ -556,7 +556,11 @@ class TerminalHost final : public Host {
   CellGrid picture_cells_;
   WidgetCells widgets_;
   CellGrid text_cells_;
-  FrameWriter writer_;
+  FrameWriter writer_ = [] {
+    FrameWriter w;
+    w.use_start_colours(true);
+    return w;
+  }();
   uint64_t shown_generation_ = ~0ull;
   bool clear_ = true;
   int columns_ = 0, rows_ = 0;
