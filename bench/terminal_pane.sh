@@ -3,7 +3,9 @@
 # the same 60-line text: the time to the first screen, the wake-ups and the
 # CPU time of 10 s idle (/proc/PID/status, /proc/PID/schedstat), and the
 # bytes sent to the terminal for a typed character, Right, Down and a Down
-# that scrolls. Prints each figure beside the others; fails on none.
+# that scrolls. Prints each figure beside the others, and beside its goal
+# where there is one (the first screen and the bytes: at most nano's; idle: at
+# most 10 wake-ups and 0.5 ms of CPU); fails on none while goals are missed.
 #   bench/terminal_pane.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
@@ -101,5 +103,15 @@ m=(- - - - - - -)
 names=("time to the first screen, ms" "wake-ups in 10 s idle" "CPU in 10 s idle, ms" "bytes for a typed character"
   "bytes for Right" "bytes for Down" "bytes for a scrolling Down")
 for i in 0 1 2 3 4 5 6; do
-  printf "terminal pane 80 x 30, %s: VELLUX %s, nano %s, vim %s\n" "${names[$i]}" "${v[$i]}" "${n[$i]}" "${m[$i]}"
+  case $i in
+    1) goal="at most 10" ;;
+    2) goal="at most 0.5" ;;
+    *) goal="at most nano's ${n[$i]}" ;;
+  esac
+  [[ $i == 0 || $i -ge 3 ]] && [[ ${n[$i]} == - ]] && goal="at most nano's"
+  met=""
+  [[ ${v[$i]} != - && ${goal##* } != "nano's" ]] &&
+    met=$(awk -v a="${v[$i]}" -v b="${goal##* }" 'BEGIN { print (a <= b) ? "met" : "missed" }')
+  printf "terminal pane 80 x 30, %s: VELLUX %s, nano %s, vim %s; goal %s%s\n" "${names[$i]}" "${v[$i]}" "${n[$i]}" "${m[$i]}" \
+    "$goal" "${met:+ ($met)}"
 done

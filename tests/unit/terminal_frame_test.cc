@@ -2,6 +2,7 @@
 // cells on a terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct Terminal {
   };
   std::vector<Cell> cells = std::vector<Cell>(cell_columns * cell_rows);
   int row = 0, column = 0;
+  int top = 0, bottom = cell_rows - 1;
   Cell pen;
 
   void feed(const std::string& bytes) {
@@ -71,6 +73,17 @@ struct Terminal {
           column += static_cast<int>(p[0] ? p[0] : 1);
         } else if (final == 'D') {
           column -= static_cast<int>(p[0] ? p[0] : 1);
+        } else if (final == 'r') {
+          top = p[0] ? static_cast<int>(p[0]) - 1 : 0;
+          bottom = p.size() > 1 && p[1] ? static_cast<int>(p[1]) - 1 : cell_rows - 1;
+          row = column = 0;
+        } else if (final == 'S' || final == 'T') {
+          // The scrolling region moves by one; the row that comes in is
+          // made up.
+          auto row_at = [&](int r) { return cells.begin() + r * cell_columns; };
+          if (final == 'S') std::copy(row_at(top + 1), row_at(bottom + 1), row_at(top));
+          else std::copy_backward(row_at(top), row_at(bottom), row_at(bottom + 1));
+          std::fill(row_at(final == 'S' ? bottom : top), row_at((final == 'S' ? bottom : top) + 1), Cell{U'~'});
         } else if (final == 'A') {
           row -= static_cast<int>(p[0] ? p[0] : 1);
         } else if (final == 'B') {
@@ -244,6 +257,45 @@ TEST(TerminalFrame, TheShortestMoveAndTheShortestColours) {
   EXPECT_EQ(one, "\x1b[1;1H\x1b[97;48;2;18;52;86mA");
 }
 
+// Rows that moved as a whole go by the terminal's own scrolling, up or down,
+// within the rows that moved; what differs after is written.
+TEST(TerminalFrame, RowsThatMovedAreScrolledByTheTerminal) {
+  const Palette palette = standard_palette();
+  CellGrid cells;
+  for (int r = 0; r < cell_rows; ++r)
+    for (int c = 0; c < cell_columns; ++c)
+      cells[static_cast<size_t>(r * cell_columns + c)] = {c < 10 ? static_cast<char32_t>(U'a' + (r * 7 + c) % 26) : U' ', 0, 8};
+  FrameWriter writer;
+  writer.use_start_colours(true);
+  Terminal terminal;
+  std::string frame;
+  writer.write(cells, palette, frame);
+  terminal.feed(frame);
+  char32_t fresh = U'M';  // each row that comes in unlike the others
+  for (int by : {1, 1, -1}) {
+    ++fresh;
+    // Rows 2 to 28 move, the status rows 0, 1 and 29 stay and one of them
+    // changes.
+    CellGrid moved = cells;
+    for (int r = 2; r <= 28; ++r)
+      for (int c = 0; c < cell_columns; ++c) {
+        const int from = r + by;
+        moved[static_cast<size_t>(r * cell_columns + c)] =
+            from >= 2 && from <= 28 ? cells[static_cast<size_t>(from * cell_columns + c)]
+                                    : TerminalCell{c < 3 ? fresh : U' ', 0, 8};
+      }
+    moved[5] = {U'7', 15, 1};
+    cells = moved;
+    frame.clear();
+    writer.write(cells, palette, frame);
+    terminal.feed(frame);
+    EXPECT_TRUE(terminal.shows(cells, palette)) << "by " << by;
+    EXPECT_EQ(frame.find(by > 0 ? "\x1b[3;29r\x1b[S\x1b[r" : "\x1b[3;29r\x1b[T\x1b[r"), 0u) << "by " << by;
+    // The row that came in is written whole: the terminal made it up.
+    EXPECT_LT(frame.size(), 130u) << "by " << by;
+  }
+}
+
 TEST(TerminalFrame, WhatIsSentRebuildsTheCells) {
   for (bool entries : {false, true}) {
   SCOPED_TRACE(entries ? "start colours as entries" : "24-bit");
@@ -255,6 +307,16 @@ TEST(TerminalFrame, WhatIsSentRebuildsTheCells) {
   writer.use_start_colours(entries);
   Terminal terminal;
   for (int round = 0; round < 30; ++round) {
+    if (round % 5 == 4) {  // a block of rows moved up or down
+      const int top = static_cast<int>(random() % 10), bottom = top + 5 + static_cast<int>(random() % 10);
+      CellGrid moved = cells;
+      const int by = round % 10 == 4 ? 1 : -1;
+      for (int r = top; r <= bottom; ++r)
+        if (r + by >= top && r + by <= bottom)
+          for (int c = 0; c < cell_columns; ++c)
+            moved[static_cast<size_t>(r * cell_columns + c)] = cells[static_cast<size_t>((r + by) * cell_columns + c)];
+      cells = moved;
+    }
     const int changes = round == 0 ? 2400 : static_cast<int>(random() % 40);
     for (int k = 0; k < changes; ++k) {
       TerminalCell& c = cells[round == 0 ? k : random() % cells.size()];

@@ -1,5 +1,7 @@
 #include "platform/hosts/terminal/frame.hh"
 
+#include <algorithm>
+
 #include "platform/codepage.hh"
 #include "platform/screen.hh"
 
@@ -110,6 +112,53 @@ std::string palette_sequence(const Palette& palette, const Palette* shown) {
   return out;
 }
 
+template <typename ShownOf>
+void FrameWriter::scroll(const TerminalCell* cells, const ShownOf& shown_of, std::string& out) {
+  // Rows that moved up (or down) by one as a whole, at least this many: the
+  // terminal scrolls them itself within a scrolling region (DECSTBM, SU/SD),
+  // and only what differs after is written.
+  constexpr int least_rows = 3;
+  auto same = [&](int want_row, int shown_row) {
+    for (int c = 0; c < width_; ++c)
+      if (!(shown_of(cells[want_row * width_ + c]) == shown_[static_cast<size_t>(shown_row * width_ + c)])) return false;
+    return true;
+  };
+  int best_first = 0, best_count = 0, best_by = 0;
+  for (int by : {1, -1}) {
+    int first = 0, count = 0;
+    for (int row = 0; row <= height_; ++row) {
+      const bool moved = row < height_ && row + by >= 0 && row + by < height_ && same(row, row + by) && !same(row, row);
+      if (moved) {
+        if (!count) first = row;
+        ++count;
+      } else {
+        if (count > best_count) best_first = first, best_count = count, best_by = by;
+        count = 0;
+      }
+    }
+  }
+  if (best_count < least_rows) return;
+  // The region holds the moved rows and the row that comes in.
+  const int top = best_by > 0 ? best_first : best_first - 1;
+  const int bottom = top + best_count;
+  out += "\x1b[";
+  append_number(out, static_cast<unsigned>(top + 1));
+  out += ';';
+  append_number(out, static_cast<unsigned>(bottom + 1));
+  out += best_by > 0 ? "r\x1b[S\x1b[r" : "r\x1b[T\x1b[r";
+  // Setting and clearing the region puts the cursor home.
+  cursor_row_ = 0;
+  cursor_column_ = 0;
+  const auto row_at = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row * width_); };
+  if (best_by > 0) {
+    std::copy(row_at(top + 1), row_at(bottom + 1), row_at(top));
+    std::fill(row_at(bottom), row_at(bottom + 1), Shown{unknown_char});
+  } else {
+    std::copy_backward(row_at(top), row_at(bottom), row_at(bottom + 1));
+    std::fill(row_at(top), row_at(top + 1), Shown{unknown_char});
+  }
+}
+
 void FrameWriter::write(const TerminalCell* cells, int width, int height, const Palette& palette, std::string& out) {
   if (width != width_ || height != height_) {
     width_ = width;
@@ -177,6 +226,8 @@ void FrameWriter::write(const TerminalCell* cells, int width, int height, const 
     if (!state_known || s.bg != state.bg || s.underline != state.underline) return false;
     return s.fg == any_colour || (s.fg == state.fg && s.bold == state.bold);
   };
+
+  if (valid_) scroll(cells, shown_of, out);
 
   for (int row = 0; row < height; ++row)
     for (int column = 0; column < width; ++column) {

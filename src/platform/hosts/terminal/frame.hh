@@ -1,6 +1,7 @@
-// The cells as terminal output: cursor moves, 24-bit colours (SGR 38;2 and
-// 48;2) and UTF-8 characters, for only the cells that differ from what the
-// terminal already shows. A frame with nothing changed is empty.
+// The cells as terminal output: the shortest cursor moves, colours as the
+// terminal's 16 entries or 24-bit (SGR 38;2, 48;2) and UTF-8 characters, for
+// only the cells that differ from what the terminal already shows. A frame
+// with nothing changed is empty.
 #pragma once
 
 #include <array>
@@ -65,6 +66,10 @@ class FrameWriter {
     bool bold = false, underline = false;
     bool operator==(const Shown&) const = default;
   };
+  // A cell whose contents the terminal made up (a row scrolled in).
+  static constexpr char32_t unknown_char = 0xFFFFFFFF;
+  template <typename ShownOf>
+  void scroll(const TerminalCell* cells, const ShownOf& shown_of, std::string& out);
   std::vector<Shown> shown_;
   int width_ = 0, height_ = 0;
   bool valid_ = false;
