@@ -52,6 +52,24 @@ constexpr Lead lead_of(unsigned char c) {
   return {0, 0, 0};
 }
 
+// The code page 437 code of the character of two or three bytes at p, and its
+// length; 0 where the bytes are none that code page 437 holds. Continuation
+// bytes are checked, so that bytes changed since they were scanned never
+// swallow a line end.
+inline unsigned char decode_one(const std::array<unsigned char, 0x10000>& codes, const unsigned char* p,
+                                const unsigned char* end, size_t& length) {
+  const unsigned char c = *p;
+  if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+    length = 2;
+    return codes[(c & 0x1Fu) << 6 | (p[1] & 0x3Fu)];
+  }
+  if (c >= 0xE0 && c < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+    length = 3;
+    return codes[(c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)];
+  }
+  return 0;
+}
+
 }  // namespace
 
 void Utf8Scan::add(const char* bytes, size_t n) {
@@ -180,17 +198,8 @@ size_t decode_utf8_cp437(const char* bytes, size_t n, char* into) {
       continue;
     }
     const unsigned char c = *p;
-    unsigned char code = 0;
     size_t length = 1;
-    // Continuation bytes checked, so that bytes changed since they were
-    // scanned never swallow a line end.
-    if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-      code = codes[(c & 0x1Fu) << 6 | (p[1] & 0x3Fu)];
-      length = 2;
-    } else if (c >= 0xE0 && c < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      code = codes[(c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)];
-      length = 3;
-    }
+    const unsigned char code = decode_one(codes, p, end, length);
     if (code == 0) {  // not a character code page 437 holds: left as it is
       *out++ = c;
       ++p;
@@ -222,17 +231,8 @@ size_t decode_in_place(unsigned char* base, size_t n) {
       if (ascii == 8) continue;
     }
     const unsigned char c = *p;
-    unsigned char code = 0;
     size_t length = 1;
-    // Continuation bytes checked, so that bytes changed since they were
-    // scanned never swallow a line end.
-    if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-      code = codes[(c & 0x1Fu) << 6 | (p[1] & 0x3Fu)];
-      length = 2;
-    } else if (c >= 0xE0 && c < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      code = codes[(c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)];
-      length = 3;
-    }
+    const unsigned char code = decode_one(codes, p, end, length);
     if (code == 0) {  // ASCII, or not a character code page 437 holds: left as it is
       *out++ = c;
       ++p;
