@@ -18,12 +18,24 @@ editor_pid() {
 
 # Starts the editor with the environment and arguments given, its menu bar
 # and status line shown; F12 closes the about box.
+# Each start has a state folder of its own: the recovery file that a signal
+# leaves behind would otherwise be offered to the next start.
+starts=0
 start_editor() {
-  press "clear; env $* $vellux; echo \"exit=\$?\"" Enter
-  wait_for "Line:"
-  sleep 0.3
-  press F12
-  sleep 0.3
+  starts=$((starts + 1))
+  press "clear; env XDG_STATE_HOME='$work/state$starts' $* $vellux; echo \"exit=\$?\"" Enter
+  wait_for "Press any button or key!"
+  # F12 again where a slow start (the sanitizer build) had not yet taken
+  # the first: the about box must be gone before anything is typed.
+  local i j
+  for ((i = 0; i < 10; i++)); do
+    press F12
+    for ((j = 0; j < 20; j++)); do
+      pane | grep -qF "Press any button or key!" || return 0
+      sleep 0.1
+    done
+  done
+  fail "the about box never went"
 }
 
 # The editor has ended with the code, and the pane is off the alternate screen.
