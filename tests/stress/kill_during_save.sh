@@ -112,13 +112,21 @@ same() { cmp -s "$1" "$2"; }
 # A save written over its file and cut by the kill: the next start must tell
 # of the copy of the old file, and that copy must be whole.
 cut_told() {
+  local note
+  note=$(od -c "$(ls "$state"/vellux/copy-*.target | head -1)" | head -2 | tr -s ' ')
   printf 'key space\nkey enter\nkey esc\nkey n\n' >"$scratch/next.script"
   (cd "$scratch" && env VELLUX_DISPLAY=headless VELLUX_SCRIPT="$scratch/next.script" VELLUX_LOG="$scratch/next.log" \
     XDG_STATE_HOME="$state" "$vellux" >/dev/null 2>&1)
-  grep -q "A save of 'target.txt' was cut" "$scratch/next.log" || return 1
+  if ! grep -q "A save of 'target.txt' was cut" "$scratch/next.log"; then
+    echo "   (the next start said nothing; the note held: $note)"
+    return 1
+  fi
   local kept
   kept=$(ls "$state"/vellux/target.txt.before-save-* 2>/dev/null | head -1)
-  [[ -n $kept ]] && same "$kept" "$scratch/old.txt" || return 1
+  if [[ -z $kept ]] || ! same "$kept" "$scratch/old.txt"; then
+    echo "   (the copy told of, '$kept', is not the whole old file: $(stat -c %s "$kept" 2>/dev/null) of $(stat -c %s "$scratch/old.txt") bytes)"
+    return 1
+  fi
   rm -f "$kept"
   cut=$((cut + 1))
 }
