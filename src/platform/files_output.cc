@@ -318,11 +318,13 @@ bool rename_keeps_identity(const std::string& target, const struct stat& st) {
 
 constexpr std::string_view copy_prefix = "copy-";      // copy-XXXXXX: the old bytes
 constexpr std::string_view note_suffix = ".target";    // copy-XXXXXX.target: whose
+constexpr std::string_view unfinished_suffix = ".new";  // the note while it is written
 
 // Before a file is written over: a complete, flushed copy of its bytes in
-// the state directory, then beside it the note naming the file. The copy
-// stays locked while the save runs, so that no other run takes it for a
-// cut save.
+// the state directory, then beside it the note naming the file. The note is
+// written under another name and renamed, so that a note that exists is
+// whole: a kill before the rename leaves the file untouched. The copy stays
+// locked while the save runs, so that no other run takes it for a cut save.
 bool make_safety_copy(OutputFile& file, int old, int& system_error) {
   const std::string dir = made_state_directory();
   if (dir.empty()) {
@@ -343,18 +345,25 @@ bool make_safety_copy(OutputFile& file, int old, int& system_error) {
     return false;
   }
   const std::string note = name + std::string(note_suffix);
-  const int nfd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const std::string unfinished = note + std::string(unfinished_suffix);
+  const int nfd = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (nfd < 0) {
     system_error = errno;
     return false;
   }
-  file.copy_note = note;
   const std::string line = file.target + "\n";
-  const bool written = write_all(nfd, line.data(), line.size(), system_error) && fsync(nfd) == 0;
+  bool written = write_all(nfd, line.data(), line.size(), system_error) && fsync(nfd) == 0;
   if (!written && !system_error) system_error = errno;
   ::close(nfd);
-  if (written) sync_directory(directory_of(name));
-  return written;
+  written = written && ::rename(unfinished.c_str(), note.c_str()) == 0;
+  if (!written) {
+    if (!system_error) system_error = errno;
+    ::unlink(unfinished.c_str());
+    return false;
+  }
+  file.copy_note = note;
+  sync_directory(directory_of(name));
+  return true;
 }
 
 // The copy and its note go once the file is whole again, old or new.
@@ -763,12 +772,18 @@ std::vector<CutSave> take_cut_saves() {
     ::unlink((dir + note).c_str());
     if (fd >= 0) ::close(fd);
   }
-  // A copy without a note: the save never began to write over its file.
+  // A copy without a note, or with one never finished: the save never began
+  // to write over its file.
   if ((d = opendir(dir.c_str()))) {
     std::vector<std::string> lone;
+    const std::string unfinished = std::string(note_suffix) + std::string(unfinished_suffix);
     while (const dirent* e = readdir(d)) {
       const std::string_view name = e->d_name;
-      if (name.starts_with(copy_prefix) && name.size() == copy_prefix.size() + 6) lone.emplace_back(name);
+      if (!name.starts_with(copy_prefix)) continue;
+      if (name.size() == copy_prefix.size() + 6) lone.emplace_back(name);
+      if (name.size() == copy_prefix.size() + 6 + unfinished.size() && name.ends_with(unfinished) &&
+          !path_exists(dir + std::string(name.substr(0, copy_prefix.size() + 6))))
+        ::unlink((dir + std::string(name)).c_str());
     }
     closedir(d);
     for (const std::string& name : lone) {
@@ -776,7 +791,10 @@ std::vector<CutSave> take_cut_saves() {
       if (path_exists(path + std::string(note_suffix))) continue;
       const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
       if (fd < 0) continue;
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::unlink((path + unfinished).c_str());
+        ::unlink(path.c_str());
+      }
       ::close(fd);
     }
   }

@@ -286,8 +286,9 @@ TEST(SavingScenario, AWritableFileInAReadOnlyFolderIsSaved) {
 }
 
 // A kill left a temporary file and a copy of a file being written over: the
-// next start tells where the copy is; reading a file from the folder sweeps
-// the temporary file.
+// next start tells where the copy is, and drops copies whose note was never
+// finished (their file was not touched); reading a file from the folder
+// sweeps the temporary file.
 TEST(SavingScenario, StrayFilesOfAKilledSaveAreSweptOrTold) {
   const std::string dir = scratch_dir();
   write_file(dir + "doc.txt", old_text);
@@ -297,12 +298,16 @@ TEST(SavingScenario, StrayFilesOfAKilledSaveAreSweptOrTold) {
   fs::create_directories(state);
   write_file(state + "copy-Q1w2E3", old_text);
   write_file(state + "copy-Q1w2E3.target", dir + "doc.txt\n");
-  write_file(state + "copy-R4t5Y6", "a copy whose note was never written");
+  write_file(state + "copy-R4t5Y6", "a copy whose note was never finished");
+  write_file(state + "copy-R4t5Y6.target.new", dir);
+  write_file(state + "copy-Z9x8C7.target.new", dir + "doc.txt\n");  // its copy already gone
   Result r = run_vellux({"key space\nkey enter\nkey a\nstate s.json\nkey esc\nkey n\n", {"doc.txt"}}, dir);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(fs::exists(dir + ".doc.txt.vellux-AbC123"));
   EXPECT_TRUE(fs::exists(dir + ".other.vellux-x"));
   EXPECT_FALSE(fs::exists(state + "copy-R4t5Y6"));
+  EXPECT_FALSE(fs::exists(state + "copy-R4t5Y6.target.new"));
+  EXPECT_FALSE(fs::exists(state + "copy-Z9x8C7.target.new"));
   EXPECT_FALSE(fs::exists(state + "copy-Q1w2E3.target"));
   std::string kept;
   for (const auto& e : fs::directory_iterator(state))
