@@ -88,7 +88,9 @@ expect_bytes "$work/vellux.save" 'faulted\r\n'
 rm -f "$work/vellux.save"
 
 echo "4. a print command that never ends: Esc pauses the job at once, Abort ends it and the command"
-start_editor VELLUX_DISPLAY=terminal "VELLUX_PRINTER='|exec sleep 31.25'"
+# A length of its own, so that another run of this test is not taken for it.
+never_ends="sleep 31.$$"
+start_editor VELLUX_DISPLAY=terminal "VELLUX_PRINTER='|exec $never_ends'"
 type_text "to print"
 press Enter
 type_text "more"
@@ -99,10 +101,10 @@ wait_for "Printing paused"
 press a
 wait_gone "Printing paused"
 for ((i = 0; i < 50; i++)); do
-  pgrep -f "sleep 31.25" >/dev/null || break
+  pgrep -fx "$never_ends" >/dev/null || break
   sleep 0.1
 done
-pgrep -f "sleep 31.25" >/dev/null && fail "the print command still runs after Abort"
+pgrep -fx "$never_ends" >/dev/null && fail "the print command still runs after Abort"
 # The editor goes on: typing reaches it.
 type_text "!"
 wait_for "more!"
