@@ -28,6 +28,7 @@ kills=${3:-3}
 megabytes=${4:-50}
 variants=${VARIANTS:-plain named linked setid}
 [[ -n ${NO_UNNAMED_FILES:-} ]] && NO_UNNAMED_FILES=$(realpath -m "$NO_UNNAMED_FILES")
+[[ -n ${KILL_AT_OPEN_LIBRARY:-} ]] && KILL_AT_OPEN_LIBRARY=$(realpath -m "$KILL_AT_OPEN_LIBRARY")
 as_nobody=0
 [[ $(id -u) == 0 ]] && as_nobody=1
 # Where user 65534 cannot reach the program or the scratch folder (a checkout
@@ -96,6 +97,7 @@ launch() {
   rm -f "$scratch/log"
   local preload=() user=()
   [[ $variant == named ]] && preload=(LD_PRELOAD="$NO_UNNAMED_FILES" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0")
+  [[ -n ${kill_at:-} ]] && preload=(LD_PRELOAD="$KILL_AT_OPEN_LIBRARY" KILL_AT_OPEN="$kill_at" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0")
   [[ $variant == setid ]] && ((as_nobody)) && user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   (cd "$scratch" && exec "${user[@]}" env VELLUX_DISPLAY=headless VELLUX_SCRIPT="$scratch/script.txt" VELLUX_LOG="$scratch/log" \
     XDG_STATE_HOME="$state" VELLUX_MEMORY=4000000000 "${preload[@]}" "$vellux" "$dir/new.txt" >"$scratch/out" 2>&1) &
@@ -111,12 +113,18 @@ same() { cmp -s "$1" "$2"; }
 
 # A save written over its file and cut by the kill: the next start must tell
 # of the copy of the old file, and that copy must be whole.
-cut_told() {
-  local note
-  note=$(od -c "$(ls "$state"/vellux/copy-*.target | head -1)" | head -2 | tr -s ' ')
+# The next start of the editor, which looks for cut saves; its log in next.log.
+next_start() {
+  rm -f "$scratch/next.log"  # the log is appended to
   printf 'key space\nkey enter\nkey esc\nkey n\n' >"$scratch/next.script"
   (cd "$scratch" && env VELLUX_DISPLAY=headless VELLUX_SCRIPT="$scratch/next.script" VELLUX_LOG="$scratch/next.log" \
     XDG_STATE_HOME="$state" "$vellux" >/dev/null 2>&1)
+}
+
+cut_told() {
+  local note
+  note=$(od -c "$(ls "$state"/vellux/copy-*.target | head -1)" | head -2 | tr -s ' ')
+  next_start
   if ! grep -q "A save of 'target.txt' was cut" "$scratch/next.log"; then
     echo "   (the next start said nothing; the note held: $note)"
     return 1
@@ -198,6 +206,33 @@ for mode in replace backup append; do
   copy=$(($(date +%s%N) - copy_start))
   rm -f "$dir/copy.txt"
   echo "-- $variant $mode: the save takes $((duration / 1000000)) ms (cp and sync of the new text: $((copy / 1000000)) ms)"
+
+  # A save over the file cut at exact steps: just as its copy's note was
+  # begun (the file not yet touched: nothing to tell, nothing left), and just
+  # as the file was opened to be written (the note whole: told).
+  if [[ $variant == linked && -f ${KILL_AT_OPEN_LIBRARY:-} ]]; then
+    for moment in .target.new w:/files/target.txt; do
+      prepare $mode
+      kill_at=$moment
+      launch
+      wait "$pid" 2>/dev/null
+      kill_at=
+      what="$variant $mode, killed at $moment"
+      same "$dir/target.txt" "$scratch/old.txt" || fail "$what: the file was touched"
+      if [[ $moment == .target.new ]]; then
+        ls "$state"/vellux/copy-*.target.new >/dev/null 2>&1 || fail "$what: the kill came elsewhere"
+        ls "$state"/vellux/copy-*.target >/dev/null 2>&1 && fail "$what: a note was left whole"
+        next_start
+        grep -q "was cut" "$scratch/next.log" && fail "$what: the next start told of a cut save"
+      else
+        ls "$state"/vellux/copy-*.target >/dev/null 2>&1 || fail "$what: the kill came elsewhere"
+      fi
+      check $mode "$what"
+      leftover=$(ls "$state"/vellux/ 2>/dev/null | grep '^copy-' | tr '\n' ' ')
+      [[ -z $leftover ]] || fail "$what: the next start left $leftover"
+    done
+    kill_at=
+  fi
 
   old_kept=0 new_made=0  # the old file still there, or the new one in its place
   for ((k = 1; k <= kills; k++)); do
