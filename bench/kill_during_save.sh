@@ -7,4 +7,5 @@
 set -euo pipefail
 build=${1:-build}
 NO_UNNAMED_FILES=$(realpath -m "${NO_UNNAMED_FILES:-$build/tests/libno_unnamed_files.so}") \
+KILL_AT_OPEN_LIBRARY=$(realpath -m "${KILL_AT_OPEN_LIBRARY:-$build/tests/libkill_at_open.so}") \
   bash "$(dirname "$0")/../tests/stress/kill_during_save.sh" "$build/vellux" "$build/bench-tmp" "${KILLS:-100}"
