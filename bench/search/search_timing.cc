@@ -4,7 +4,9 @@
 //   memmem_ms           one memmem pass for the absent string over the file's bytes
 //   find_case_ms        a Find for a string the text does not hold, with case
 //   find_nocase_ms      the same without case
-//   replace_all_ms      Replace All of WORD by WORD + "s", the whole command
+//   replace_all_ms      Replace All of WORD by WORD + "s" once the command's
+//                       questions are answered (best of three, each on the
+//                       text freshly loaded)
 //   find_steps_ms       as many successful Find steps without replacing
 //   drawn_step_us       one Find step that draws its redraw (no frames skipped)
 // each printed as "name value". Exits with 1 when the text is not as expected.
@@ -80,6 +82,22 @@ double memmem_ms(const char* path, const std::string& absent, size_t& lines) {
   return best;
 }
 
+// A fresh editor with the text file loaded as the editor loads it, then
+// `answers` for the dialogs that follow. False when the lines are not as counted.
+bool load_text(const std::string& path, size_t lines, const std::string& answers) {
+  std::string error;
+  vellux::platform::set_host(vellux::platform::make_script_host("key a\n" + answers, "search_timing", error));
+  vellux::bench::fresh_editor(static_cast<int32_t>(lines / 95 * 100 + 1000));  // within the load limit
+  const size_t slash = path.rfind('/');
+  vellux::file_dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  vellux::file_name = path.substr(slash + 1);
+  vellux::cmdline_length = 1;
+  vellux::read_or_merge();
+  if (static_cast<size_t>(vellux::lines_used) == lines) return true;
+  std::fprintf(stderr, "search_timing: %d lines loaded, not %zu\n", vellux::lines_used, lines);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,23 +115,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Answers for the dialogs: the load, the not-found alerts and the Replace command.
-  std::string script = "key a\n";
-  for (int i = 0; i < 6; ++i) script += "key enter\n";
-  script += "key y\nkey esc\ntype " + word + "\nkey enter\ntype " + word + "s\nkey enter\nkey enter\nkey enter\n";
-  std::string error;
-  vellux::platform::set_host(vellux::platform::make_script_host(script, "search_timing", error));
-  vellux::bench::fresh_editor(static_cast<int32_t>(lines / 95 * 100 + 1000));  // within the load limit
-  const std::string path = argv[1];
-  const size_t slash = path.rfind('/');
-  vellux::file_dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  vellux::file_name = path.substr(slash + 1);
-  vellux::cmdline_length = 1;
-  vellux::read_or_merge();
-  if (static_cast<size_t>(vellux::lines_used) != lines) {
-    std::fprintf(stderr, "search_timing: %d lines loaded, not %zu\n", vellux::lines_used, lines);
-    return 1;
-  }
+  // Answers for the dialogs: the load, then the not-found alerts of the six
+  // Finds and of the first Replace All.
+  std::string alerts;
+  for (int i = 0; i < 7; ++i) alerts += "key enter\n";
+  if (!load_text(argv[1], lines, alerts)) return 1;
 
   const double find_case = absent_find_ms(absent, true);
   const double find_nocase = absent_find_ms(absent, false);
@@ -145,18 +151,28 @@ int main(int argc, char** argv) {
   for (int i = 0; i < drawn_steps; ++i) vellux::find_next();
   const double drawn_step_us = ms_since(start) * 1000.0 / drawn_steps;
 
-  cursor_to_start();
-  vellux::match_count = 0;
-  start = Clock::now();
-  vellux::replace_command();
-  const double replace_all = ms_since(start);
-  long replaced = 0;
-  const std::string longer = word + "s";
-  for (int32_t n = 1; n <= vellux::lines_used; ++n)
-    if (vellux::text_lines.view(n).find(longer) != std::string_view::npos) ++replaced;
-  if (replaced != occurrences || vellux::match_count != 0) {
-    std::fprintf(stderr, "search_timing: %ld lines replaced, not %ld\n", replaced, occurrences);
-    return 1;
+  // Replace All as the Replace command makes it once its questions are
+  // answered (the not-found alert at the end answered), on a text freshly
+  // loaded each time, the best of three: the first touch of the memory the
+  // replaced lines take costs what the machine makes it cost.
+  double replace_all = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    if (run > 0 && !load_text(argv[1], lines, "key enter\n")) return 1;
+    cursor_to_start();
+    vellux::find_text = word;
+    vellux::replace_text = word + "s";
+    vellux::case_sensitive = true;
+    vellux::match_count = 0;
+    start = Clock::now();
+    vellux::replace_all();
+    replace_all = std::min(replace_all, ms_since(start));
+    long replaced = 0;
+    for (int32_t n = 1; n <= vellux::lines_used; ++n)
+      if (vellux::text_lines.view(n).find(vellux::replace_text) != std::string_view::npos) ++replaced;
+    if (replaced != occurrences || vellux::match_count != 0) {
+      std::fprintf(stderr, "search_timing: %ld lines replaced, not %ld\n", replaced, occurrences);
+      return 1;
+    }
   }
 
   std::printf("lines %d\n", vellux::lines_used);

@@ -7,6 +7,7 @@
 #include "screen/alerts.hh"
 #include "screen/dialogs.hh"
 #include "screen/window.hh"
+#include "search/replace.hh"
 #include "search/scan.hh"
 #include "search/search.hh"
 #include "text/buffer.hh"
@@ -48,6 +49,73 @@ void not_found_alert() {
   show_alert(Sound::bell, 1, "||String not found! |Matches: " + std::to_string(match_count), 1, "_Abort");
 }
 
+// The cursor on an occurrence a step found, the found line on the window's
+// 13th row (or the text from its first line).
+void put_cursor(int line, size_t at) {
+  cur_col = static_cast<int32_t>(at) + 1;
+  cur_line = line;
+  cur_row = std::clamp(found_row, window_first_row, window_last_row);
+  cur_row = std::min(cur_row, cur_line + 2);
+}
+
+// A successful search step: counted, the cursor there, the window redrawn.
+void show_found(int line, size_t at) {
+  ++match_count;
+  put_cursor(line, at);
+  if (hold_drawing()) {
+    held = Held::window;
+  } else {
+    held = Held::nothing;
+    redraw_window();
+    if (drawn_when_shown > 0) platform::present_if_due();
+  }
+}
+
+bool line_length_question() {
+  draw_held();
+  show_alert(Sound::bell, 2, "||CHR$ from line end | will be lost!", 2, "_OK!|_Abort");
+  return alert_choice == 1;
+}
+
+// Replace All's steps as find_next and replace_match take them. The clock is
+// looked at every few lines only: a frame falls due rarely, and looking
+// costs more than replacing.
+class EditorSteps final : public ReplaceSteps {
+ public:
+  bool one_by_one() override {
+    if (++lines_ < clock_lines) return false;
+    lines_ = 0;
+    return platform::present_due();
+  }
+  void found(int line, size_t at) override { show_found(line, at); }
+  bool cut() override {
+    platform::set_pointer_shape(platform::pointer_arrow);
+    const bool ok = line_length_question();
+    platform::set_pointer_shape(platform::pointer_busy);
+    return ok;
+  }
+  void replaced(int /*line*/, size_t next, bool changed) override {
+    if (!changed) return;  // the occurrence stays and so does the cursor
+    cur_col = static_cast<int32_t>(next);
+    if (held != Held::nothing) {
+      held = Held::window_and_line;
+      return;
+    }
+    redraw_cursor_line();
+    show_cursor();
+  }
+  void replaced_unseen(int line, int count, size_t at, size_t next) override {
+    match_count += count;
+    put_cursor(line, at);
+    cur_col = static_cast<int32_t>(next);
+    held = Held::window_and_line;
+  }
+
+ private:
+  static constexpr int clock_lines = 64;
+  int lines_ = clock_lines;  // the first line looks
+};
+
 }  // namespace
 
 DrawnWhenShown::DrawnWhenShown() { ++drawn_when_shown; }
@@ -84,18 +152,7 @@ void find_next() {
     match_count = 0;
     return;
   }
-  ++match_count;
-  cur_col = static_cast<int32_t>(hit.at) + 1;
-  cur_line = hit.line;
-  cur_row = std::clamp(found_row, window_first_row, window_last_row);
-  cur_row = std::min(cur_row, cur_line + 2);
-  if (hold_drawing()) {
-    held = Held::window;
-  } else {
-    held = Held::nothing;
-    redraw_window();
-    if (drawn_when_shown > 0) platform::present_if_due();
-  }
+  show_found(hit.line, hit.at);
 }
 
 void replace_match() {
@@ -104,15 +161,9 @@ void replace_match() {
   // occurrence (nothing is removed for an empty search string), built in a
   // buffer kept from one step to the next.
   static std::string changed;
-  const std::string_view line = text_lines.view(cur_line);
-  const size_t head = std::min(static_cast<size_t>(cur_col - 1), line.size());
-  const size_t tail = std::min(head + find_text.size(), line.size());
-  changed.assign(line.substr(0, head));
-  changed.append(replace_text).append(line.substr(tail));
-  if (changed.size() >= 80) {
-    draw_held();
-    show_alert(Sound::bell, 2, "||CHR$ from line end | will be lost!", 2, "_OK!|_Abort");
-    if (alert_choice != 1) return;  // the occurrence stays and so does the cursor
+  if (!replaced_line(text_lines.view(cur_line), static_cast<size_t>(cur_col - 1), find_text.size(), replace_text,
+                     changed)) {
+    if (!line_length_question()) return;  // the occurrence stays and so does the cursor
     changed.resize(text_columns);
   }
   text_lines.set(cur_line, changed);
@@ -124,6 +175,27 @@ void replace_match() {
   }
   redraw_cursor_line();
   show_cursor();
+}
+
+// In one pass of the run scan, the busy pointer shown throughout but for the
+// questions.
+void replace_all() {
+  if (find_text.empty()) {  // the first find_next would fail so
+    match_found = false;
+    sound_bell();
+    return;
+  }
+  DrawnWhenShown drawing;
+  platform::set_pointer_shape(platform::pointer_busy);
+  if (!case_sensitive) find_text = upper_fold(find_text);
+  const LineScanner scanner(find_text, !case_sensitive);
+  EditorSteps steps;
+  replace_all_in(text_lines, run_search, scanner, replace_text, cur_line, static_cast<size_t>(std::max(cur_col, 0)),
+                 lines_used, steps);
+  platform::set_pointer_shape(platform::pointer_arrow);
+  match_found = false;
+  not_found_alert();
+  match_count = 0;
 }
 
 void find_command() {
@@ -150,13 +222,7 @@ void replace_command() {
   }
   show_alert(Sound::attention, 2, "||Replace All or Next?    ", 1, "_All|_Next|_Cancel");
   if (alert_choice == 1) {
-    // Ends with the failing step: the search only moves forwards.
-    DrawnWhenShown drawing;
-    for (;;) {
-      find_next();
-      if (!match_found) break;
-      replace_match();
-    }
+    replace_all();
   } else if (alert_choice == 2) {
     find_next();
     replace_match();

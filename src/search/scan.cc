@@ -88,7 +88,13 @@ LineScanner::LineScanner(std::string_view needle, bool fold) : needle_(needle), 
 }
 
 bool LineScanner::matches_at(const char* at) const {
-  if (!fold_) return std::memcmp(at, needle_.data(), needle_.size()) == 0;
+  if (!fold_) {
+    // A loop, not memcmp: the strings are short, and a call costs more than
+    // the compare (a scan with many hits does this often).
+    for (size_t i = 0; i < needle_.size(); ++i)
+      if (at[i] != needle_[i]) return false;
+    return true;
+  }
   for (size_t i = 0; i < needle_.size(); ++i)
     if (fold_table[static_cast<unsigned char>(at[i])] != static_cast<unsigned char>(needle_[i])) return false;
   return true;
@@ -217,6 +223,44 @@ bool RunSearch::find(const LineStore& lines, const LineScanner& scanner, int fir
   }
   last_scanned_ = scanned;
   return false;
+}
+
+bool RunSearch::run_hits(const LineStore& lines, const LineScanner& scanner, int& line, size_t from, int last,
+                         std::vector<LineHit>& hits) {
+  hits.clear();
+  if (line > last) return false;
+  size_t count = 0;
+  const std::string_view run = lines.run_from(line, last, size_t{256} << 10, starts_, ends_, count);
+  if (count == 0) return false;
+  const size_t m = scanner.size();
+  size_t k = 0;  // hits come in order: the line of the next is k or one after
+  for (size_t pos = std::min(from, size_t{ends_[0]});;) {
+    const size_t at = scanner.find(run, pos);
+    if (at == LineScanner::none) break;
+    // The first line from k on whose end is past the hit: steps doubling
+    // from k (the next hit is mostly a few lines on), then halving.
+    if (ends_[k] <= at) {
+      size_t step = 1;
+      while (k + step < count && ends_[k + step] <= at) {
+        k += step;
+        step *= 2;
+      }
+      k = static_cast<size_t>(std::upper_bound(ends_.begin() + static_cast<ptrdiff_t>(k + 1),
+                                               ends_.begin() + static_cast<ptrdiff_t>(std::min(k + step, count)), at) -
+                              ends_.begin());
+    }
+    const size_t start = starts_[k], end = ends_[k];
+    if (start > at) {
+      pos = start;  // between two lines
+    } else if (at + m > end) {
+      pos = end;  // across a line's end
+    } else {
+      hits.push_back({line + static_cast<int>(k), at - start});
+      pos = std::min(at + m + 1, end);
+    }
+  }
+  line += static_cast<int>(count);
+  return true;
 }
 
 }  // namespace vellux

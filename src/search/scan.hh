@@ -58,6 +58,15 @@ class RunSearch {
  public:
   bool find(const LineStore& lines, const LineScanner& scanner, int first, size_t from, int last, LineHit& hit);
 
+  // For Replace All: the occurrences in the next run of lines from `line`
+  // up to `last` (on line `line` from `from`), in order, into hits: on each
+  // line the first one, then each that starts at least one character after
+  // the one before ends (where the next search starts once the one before is
+  // replaced). `line` moves past the run. False when no lines are left (those
+  // from `line` on are all empty or past `last`).
+  bool run_hits(const LineStore& lines, const LineScanner& scanner, int& line, size_t from, int last,
+                std::vector<LineHit>& hits);
+
  private:
   // The lines of the run being scanned: where each starts and ends in it.
   std::vector<uint32_t> starts_ = std::vector<uint32_t>(size_t{1} << 15), ends_ = starts_;

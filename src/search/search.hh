@@ -28,6 +28,10 @@ void find_next();
 // replace_text in place of the find_text-long occurrence at the cursor, with
 // the line-length question when the line would reach 80 characters.
 void replace_match();
+// Replace All: find_next and replace_match for every occurrence from the
+// cursor to the end of the text, ending as the failing find_next ends (its
+// not-found alert), drawn as DrawnWhenShown draws.
+void replace_all();
 
 // While one is alive, the redraws of find_next and replace_match are drawn
 // only when a host could show them (about once a display refresh); the

@@ -296,6 +296,19 @@ TEST(Replace, LineLengthQuestionAfterTheBell) {
   EXPECT_EQ(test::text()[1], l79);  // Enter: Abort, the default
 }
 
+// The busy pointer for the whole of All, the arrow under the line-length
+// question and once it is done.
+TEST(Replace, AllShowsTheBusyPointerButUnderTheQuestion) {
+  test::fresh_editor(replace_answers(true, "ab", "abc", "a") + "key o\nkey enter\n");
+  show_text({"|x", l79, "ab ab"});
+  test::press("ctrl+e");
+  std::vector<int> shapes;
+  for (const auto& event : test::events("pointer")) shapes.push_back(event["shape"]);
+  EXPECT_EQ(shapes, (std::vector<int>{2, 0, 2, 0}));
+  EXPECT_EQ(test::text(), (std::vector<std::string>{"x", "abc" + std::string(76, '.'), "abc abc"}));
+  expect_alert(test::events("alert").back(), not_found(3));
+}
+
 // All draws only the steps a host can show; what is on the screen at the end,
 // and under each question, is what drawing every step gives. The texts end
 // with an occurrence on a line of its own, which "" leaves empty (the
