@@ -200,7 +200,8 @@ size_t mark_pairs(bool printables, bool unix_ends, size_t block, const char* byt
 // The records of the lines kept so far, in one pass.
 void flush_kept(Load& load) {
   if (load.kept.empty()) return;
-  text_lines.append_in_place(lines_used - static_cast<int32_t>(load.kept.size()), load.kept);
+  text_lines.append_in_place(lines_used - static_cast<int32_t>(load.kept.size()), load.kept,
+                             load.unix_ends ? "\n" : "\r\n");
   load.kept.clear();
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 constexpr size_t unit = 4;                       // bytes an address counts
 constexpr uint32_t block_units = uint32_t{1} << 19;  // a block of 2 MiB, one huge page
-constexpr size_t block_bytes = block_units * unit;
-static_assert(block_bytes == LineArena::image_bytes);
+constexpr size_t block_bytes = LineArena::block_bytes;
+static_assert(block_units * unit == block_bytes);
 // Addresses are 32 bits; the last one stays unused, as it marks an empty free list.
 constexpr size_t max_blocks = (size_t{1} << 32) / block_units - 1;
 // Free slots worth a compaction: beyond a quarter of the live bytes and this.
@@ -31,17 +31,19 @@ constexpr int offset_shift = 29;
 constexpr uint32_t length_mask = (uint32_t{1} << offset_shift) - 1;
 
 bool is_in_place(LineRef ref) { return ref.length != LineArena::long_line && (ref.length & LineArena::in_place) != 0; }
-size_t length_of(LineRef ref) { return is_in_place(ref) ? ref.length & length_mask : ref.length; }
-size_t byte_of(LineRef ref) {
-  return size_t{ref.addr} * unit + (is_in_place(ref) ? (ref.length >> offset_shift) & (unit - 1) : 0);
-}
-LineRef in_place_at(size_t byte, size_t length) {
-  return {static_cast<uint32_t>(byte / unit),
-          LineArena::in_place | static_cast<uint32_t>(byte % unit) << offset_shift | static_cast<uint32_t>(length)};
-}
+LineRef in_place_at(size_t byte, size_t length) { return LineArena::in_place_ref(byte, length); }
 size_t round_up(size_t n) { return (n + unit - 1) / unit * unit; }
 
 }  // namespace
+
+size_t LineArena::length_of(LineRef ref) { return is_in_place(ref) ? ref.length & length_mask : ref.length; }
+size_t LineArena::byte_of(LineRef ref) {
+  return size_t{ref.addr} * unit + (is_in_place(ref) ? (ref.length >> offset_shift) & (unit - 1) : 0);
+}
+LineRef LineArena::in_place_ref(size_t byte, size_t length) {
+  return {static_cast<uint32_t>(byte / unit),
+          LineArena::in_place | static_cast<uint32_t>(byte % unit) << offset_shift | static_cast<uint32_t>(length)};
+}
 
 void LineArena::BlockRelease::operator()(char* block) const { platform::free_block(block, block_bytes); }
 
@@ -82,8 +84,6 @@ const char* LineArena::at(uint32_t addr) const {
   return blocks_[addr / block_units].get() + size_t{addr % block_units} * unit;
 }
 
-char* LineArena::at_byte(size_t byte) { return blocks_[byte / block_bytes].get() + byte % block_bytes; }
-const char* LineArena::at_byte(size_t byte) const { return blocks_[byte / block_bytes].get() + byte % block_bytes; }
 
 // A slot of the class: the head of its free list, else the next unused
 // address, else a new block. no_slot when the address space is used up.
@@ -182,58 +182,6 @@ std::string_view LineArena::text(LineRef ref) const {
   return {at(ref.addr), ref.length};
 }
 
-std::string_view LineArena::run(std::span<const LineRef> first, std::span<const LineRef> second, size_t slack,
-                                size_t limit, std::span<uint32_t> starts, std::span<uint32_t> ends,
-                                size_t& count) const {
-  count = 0;
-  const LineRef head = !first.empty() ? first[0] : !second.empty() ? second[0] : LineRef{};
-  if (starts.empty() || (first.empty() && second.empty())) return {};
-  starts[0] = 0;
-  if (head.length == 0) {  // empty lines make a run of their own, however many
-    const size_t most = std::min(starts.size(), first.size() + second.size());
-    size_t n = 0;
-    for (; n < most && (n < first.size() ? first[n] : second[n - first.size()]).length == 0; ++n) starts[n] = ends[n] = 0;
-    count = n;
-    return {};
-  }
-  if (head.length == long_line) {  // a run of its own
-    const std::string_view whole = text(head);
-    ends[0] = static_cast<uint32_t>(whole.size());
-    count = 1;
-    return whole;
-  }
-  const size_t base = byte_of(head), block = base / block_bytes;
-  size_t end = base + length_of(head);
-  ends[0] = static_cast<uint32_t>(length_of(head));
-  size_t n = 1;
-  const size_t most = starts.size();
-  // Each record looked at once, the bytes not at all: the test of whether a
-  // line follows is on the addresses alone.
-  bool more = true;
-  for (std::span<const LineRef> part : {first.subspan(first.empty() ? 0 : 1), second.subspan(first.empty() ? 1 : 0)}) {
-    for (size_t k = 0; more && k < part.size() && n < most && end - base < limit; ++k) {
-      const LineRef r = part[k];
-      if (r.length == 0) {
-        starts[n] = ends[n] = static_cast<uint32_t>(end - base);
-        ++n;
-        continue;
-      }
-      const size_t at = r.length == long_line ? 0 : byte_of(r);
-      if (r.length == long_line || at < end || at - end > slack || at / block_bytes != block) {
-        more = false;
-        break;
-      }
-      end = at + length_of(r);
-      starts[n] = static_cast<uint32_t>(at - base);
-      ends[n] = static_cast<uint32_t>(end - base);
-      ++n;
-    }
-    if (!more || n == most || end - base >= limit) break;
-  }
-  count = n;
-  return {at_byte(base), end - base};
-}
-
 bool LineArena::followed_by(LineRef ref, std::string_view end) const {
   if (ref.length == 0 || ref.length == long_line) return false;
   const size_t byte = byte_of(ref) + length_of(ref);
@@ -260,18 +208,6 @@ std::span<char> LineArena::open_image(char* block) {
   image_open_ = true;
   image_live_ = 0;
   return {block, block_bytes};
-}
-
-void LineArena::in_place_refs(std::span<const std::string_view> lines, LineRef* out) {
-  const char* const block = blocks_[image_block_].get();
-  const size_t base = image_block_ * block_bytes;
-  size_t bytes = 0;
-  for (const std::string_view line : lines) {
-    *out++ = line.empty() ? LineRef{} : in_place_at(base + static_cast<size_t>(line.data() - block), line.size());
-    bytes += line.size();
-  }
-  live_bytes_ += bytes;
-  image_live_ += bytes;
 }
 
 void LineArena::close_image(size_t filled) {

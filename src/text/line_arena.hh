@@ -1,6 +1,8 @@
 // The bytes of the lines: large blocks cut into slots of a few size classes,
-// each class with its own free list, and an 8-byte record per line saying
-// where its bytes are. Lines longer than a slot are kept on their own.
+// each class with its own free list, and an 8-byte record (LineRef) saying
+// where a line's bytes are. Lines longer than a slot are kept on their own.
+// The line store keeps most loaded lines in a 4-byte form of its own and
+// turns it into a LineRef where the arena needs one.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +30,17 @@ class LineArena {
   static constexpr uint32_t long_line = 0xFFFFFFFF;
   static constexpr uint32_t in_place = 0x80000000;
   static constexpr size_t largest_slot = 4096;  // bytes; longer lines are long lines
+  static constexpr size_t block_bytes = size_t{2} << 20;  // one huge page
   static constexpr size_t class_count = 96;
   // The size class for a line of 1..largest_slot bytes, and its slot size in bytes.
   static size_t class_of(size_t length);
   static size_t slot_size(size_t size_class);
+  // The record of a line lying at arena byte `byte`, exactly `length` long.
+  static LineRef in_place_ref(size_t byte, size_t length);
+  static bool is_long(LineRef ref) { return ref.length == long_line; }
+  // A line in a slot or in place: its first byte in the arena and its length.
+  static size_t byte_of(LineRef ref);
+  static size_t length_of(LineRef ref);
 
   LineArena() = default;
   LineArena(const LineArena&) = delete;
@@ -58,18 +67,18 @@ class LineArena {
   // The same with a block of image_bytes the loader has from
   // platform::allocate_block (read ahead); the arena owns it from now on.
   std::span<char> open_image(char* block);
-  static constexpr size_t image_bytes = size_t{2} << 20;
-  // The records of lines inside the open image block (up to largest_slot
-  // bytes each, the empty ones included), into out.
-  void in_place_refs(std::span<const std::string_view> lines, LineRef* out);
+  static constexpr size_t image_bytes = block_bytes;
+  // The open image block and its first byte's arena address.
+  const char* image_data() const { return blocks_[image_block_].get(); }
+  size_t image_base() const { return image_block_ * block_bytes; }
+  // Bytes of the open image that records now hold.
+  void hold_in_place(size_t bytes) {
+    live_bytes_ += bytes;
+    image_live_ += bytes;
+  }
   void close_image(size_t filled);
-
-  // For LineStore::run_from: the lines of `first` and then of `second`,
-  // from the first one on, whose bytes lie one after another in its block,
-  // each at most `slack` bytes after the one before, while fewer than `limit`
-  // bytes are taken, at most starts.size() of them (count says how many).
-  std::string_view run(std::span<const LineRef> first, std::span<const LineRef> second, size_t slack, size_t limit,
-                       std::span<uint32_t> starts, std::span<uint32_t> ends, size_t& count) const;
+  // The byte at arena address `byte` (of a block in use).
+  const char* at_byte(size_t byte) const { return blocks_[byte / block_bytes].get() + byte % block_bytes; }
 
   // True when the free slots hold enough bytes that compact() is worth its
   // time: more than a quarter of the live bytes and more than a few blocks.
@@ -88,8 +97,7 @@ class LineArena {
   uint32_t allocate(size_t size_class);
   char* at(uint32_t addr);
   const char* at(uint32_t addr) const;
-  char* at_byte(size_t byte);
-  const char* at_byte(size_t byte) const;
+  char* at_byte(size_t byte) { return blocks_[byte / block_bytes].get() + byte % block_bytes; }
   LineRef make_long(std::string_view text);
 
   // Blocks come from the platform's page allocator (huge pages where offered).

@@ -17,20 +17,112 @@ constexpr size_t min_growth = 1024;  // records added at least when the gap is u
 
 }  // namespace
 
-LineStore::~LineStore() { platform::free_array(refs_, capacity_ * sizeof(LineRef)); }
+LineStore::~LineStore() { platform::free_array(refs_, capacity_ * sizeof(Record)); }
 
 void LineStore::reset(int last_index) {
   ++changes_;
   last_index_ = std::max(last_index, 0);
   arena_.clear();
-  platform::free_array(refs_, capacity_ * sizeof(LineRef));
+  platform::free_array(refs_, capacity_ * sizeof(Record));
   refs_ = nullptr;
   capacity_ = gap_begin_ = gap_end_ = end_ = 0;
+  side_.clear();
+  side_.shrink_to_fit();
+  free_side_.clear();
+  free_side_.shrink_to_fit();
+  end_length_ = 0;
+}
+
+// A line in place without the next element right after it: its line end is
+// looked for in its block, where it lies right after it. With CR LF, the
+// first LF after a CR (a lone LF stays in its line); such a line holds at
+// least one byte.
+size_t LineStore::found_length(size_t byte) const {
+  const char* const p = arena_.at_byte(byte);
+  const size_t room = LineArena::block_bytes - byte % LineArena::block_bytes;
+  if (end_length_ == 1) {
+    const void* lf = std::memchr(p, '\n', room);
+    return lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - p) : 0;
+  }
+  for (size_t from = 1; from < room;) {
+    const void* found = std::memchr(p + from, '\n', room - from);
+    if (found == nullptr) break;
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - p);
+    if (p[lf - 1] == '\r') return lf - 1;
+    from = lf + 1;
+  }
+  return 0;
+}
+
+size_t LineStore::placed_length(size_t i, Record r) const {
+  if ((r & follows) != 0) return place_of(ref(i + 1)) - place_of(r) - end_length_;
+  return found_length(place_of(r));
+}
+
+LineRef LineStore::line_ref(size_t i, Record r) const {
+  if (r == 0) return {};
+  if ((r & side_bit) != 0) return side_[r & ~side_bit];
+  return LineArena::in_place_ref(place_of(r), placed_length(i, r));
+}
+
+// A copy of text in a side table entry (0 for the empty text).
+LineStore::Record LineStore::make(std::string_view text) {
+  if (text.empty()) return 0;
+  const LineRef fresh = arena_.make(text);
+  try {
+    return make_entry(fresh);
+  } catch (...) {
+    arena_.drop(fresh);
+    throw;
+  }
+}
+
+// Gives the storage of element i (record r) back, while the element after
+// it is still there.
+void LineStore::drop(size_t i, Record r) {
+  if (r == 0) return;
+  if ((r & side_bit) != 0) {
+    const uint32_t n = r & ~side_bit;
+    arena_.drop(side_[n]);
+    side_[n] = {};
+    free_side_.push_back(n);
+    return;
+  }
+  arena_.drop(LineArena::in_place_ref(place_of(r), placed_length(i, r) + end_length_));
+}
+
+void LineStore::replace(size_t i, std::string_view text) {
+  const Record r = ref(i);
+  if ((r & side_bit) != 0) {
+    LineRef& entry = side_[r & ~side_bit];
+    arena_.replace(entry, text);  // text may be its own
+    if (entry.length == 0) {
+      free_side_.push_back(r & ~side_bit);
+      ref(i) = 0;
+    }
+  } else {
+    const Record fresh = make(text);  // copied first: text may be this line
+    drop(i, r);
+    ref(i) = fresh;
+  }
+  cut_before(i);
+}
+
+// Element i is another one now: a line in place before it takes its length
+// from its own bytes from now on.
+void LineStore::cut_before(size_t i) {
+  if (i == 0 || i > stored()) return;
+  Record& r = ref(i - 1);
+  if (placed(r)) r &= ~follows;
 }
 
 std::string_view LineStore::view(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= stored()) return {};
-  return arena_.text(ref(index));
+  const size_t i = static_cast<size_t>(index);
+  const Record r = ref(i);
+  if (r == 0) return {};
+  if ((r & side_bit) != 0) return arena_.text(side_[r & ~side_bit]);
+  return {arena_.at_byte(place_of(r)), placed_length(i, r)};
 }
 
 std::string_view LineStore::run_from(int index, int last, size_t max_bytes, std::span<uint32_t> starts,
@@ -38,18 +130,53 @@ std::string_view LineStore::run_from(int index, int last, size_t max_bytes, std:
   count = 0;
   const size_t end = std::min(stored(), static_cast<size_t>(std::max(last + 1, 0)));
   if (index < 0 || static_cast<size_t>(index) >= end || starts.empty()) return {};
-  const size_t i = static_cast<size_t>(index);
+  const size_t first = static_cast<size_t>(index);
   const size_t limit = std::min(max_bytes, size_t{UINT32_MAX} - LineArena::largest_slot - run_slack);
-  const size_t most = std::min(end - i, starts.size());
-  // The records from index on, the gap left out.
-  std::span<const LineRef> before, after;
-  if (i < gap_begin_) {
-    before = {refs_ + i, std::min(gap_begin_, end) - i};
-    if (end > gap_begin_) after = {refs_ + gap_end_, end - gap_begin_};
-  } else {
-    after = {refs_ + i + (gap_end_ - gap_begin_), end - i};
+  const size_t most = std::min(end - first, starts.size());
+  starts[0] = 0;
+  Record r = ref(first);
+  if (r == 0) {  // empty lines make a run of their own, however many
+    size_t n = 0;
+    for (; n < most && ref(first + n) == 0; ++n) starts[n] = ends[n] = 0;
+    count = n;
+    return {};
   }
-  return arena_.run(before, after, run_slack, limit, starts.first(most), ends.first(most), count);
+  const LineRef head = line_ref(first, r);
+  if (LineArena::is_long(head)) {  // a run of its own
+    const std::string_view whole = arena_.text(head);
+    ends[0] = static_cast<uint32_t>(whole.size());
+    count = 1;
+    return whole;
+  }
+  const size_t base = LineArena::byte_of(head), block = base / LineArena::block_bytes;
+  size_t stop = base + LineArena::length_of(head);
+  ends[0] = static_cast<uint32_t>(stop - base);
+  size_t n = 1;
+  // Each record looked at once, the bytes not at all where the next line
+  // lies right after: the test of whether a line follows is on the addresses.
+  for (size_t i = first + 1; n < most && stop - base < limit; ++i, ++n) {
+    r = ref(i);
+    if (r == 0) {
+      starts[n] = ends[n] = static_cast<uint32_t>(stop - base);
+      continue;
+    }
+    size_t at, length;
+    if (placed(r)) {
+      at = place_of(r);
+      length = placed_length(i, r);
+    } else {
+      const LineRef entry = side_[r & ~side_bit];
+      if (LineArena::is_long(entry)) break;
+      at = LineArena::byte_of(entry);
+      length = LineArena::length_of(entry);
+    }
+    if (at < stop || at - stop > run_slack || at / LineArena::block_bytes != block) break;
+    stop = at + length;
+    starts[n] = static_cast<uint32_t>(at - base);
+    ends[n] = static_cast<uint32_t>(stop - base);
+  }
+  count = n;
+  return {arena_.at_byte(base), stop - base};
 }
 
 // Moving the gap costs its distance, so edits close to each other are cheap
@@ -57,9 +184,9 @@ std::string_view LineStore::run_from(int index, int last, size_t max_bytes, std:
 void LineStore::move_gap(size_t to) {
   const size_t gap = gap_end_ - gap_begin_;
   if (to < gap_begin_) {
-    std::memmove(refs_ + to + gap, refs_ + to, (gap_begin_ - to) * sizeof(LineRef));
+    std::memmove(refs_ + to + gap, refs_ + to, (gap_begin_ - to) * sizeof(Record));
   } else if (to > gap_begin_) {
-    std::memmove(refs_ + gap_begin_, refs_ + gap_end_, (to - gap_begin_) * sizeof(LineRef));
+    std::memmove(refs_ + gap_begin_, refs_ + gap_end_, (to - gap_begin_) * sizeof(Record));
   }
   gap_begin_ = to;
   gap_end_ = to + gap;
@@ -68,11 +195,11 @@ void LineStore::move_gap(size_t to) {
 // Room for at least `size` records; the records stay where they are in the
 // array (its pages move, not its bytes).
 size_t LineStore::grow(size_t size) {
-  size_t bytes = size * sizeof(LineRef);
-  void* grown = platform::grow_array(refs_, capacity_ * sizeof(LineRef), bytes);
+  size_t bytes = size * sizeof(Record);
+  void* grown = platform::grow_array(refs_, capacity_ * sizeof(Record), bytes);
   if (grown == nullptr) throw std::bad_alloc();
-  refs_ = static_cast<LineRef*>(grown);
-  return bytes / sizeof(LineRef);
+  refs_ = static_cast<Record*>(grown);
+  return bytes / sizeof(Record);
 }
 
 // Makes the gap at least `want` records wide: takes back the records left
@@ -87,7 +214,7 @@ void LineStore::widen_gap(size_t want) {
     size = grow(std::max(stored() + want, capacity_ + std::max(capacity_ / 2, min_growth)));
   }
   const size_t back = end_ - gap_end_;
-  if (back > 0) std::memmove(refs_ + size - back, refs_ + gap_end_, back * sizeof(LineRef));
+  if (back > 0) std::memmove(refs_ + size - back, refs_ + gap_end_, back * sizeof(Record));
   gap_end_ = size - back;
   end_ = capacity_ = size;
 }
@@ -107,6 +234,7 @@ int LineStore::make_room(int index, int count) {
   // since i + n <= last_index + 1.
   while (stored() + n > static_cast<size_t>(last_index_) + 1) drop_last();
   widen_gap(n);
+  cut_before(i);
   return static_cast<int>(n);
 }
 
@@ -115,8 +243,9 @@ void LineStore::remove_range(int index, int count) {
   const size_t i = static_cast<size_t>(index);
   const size_t n = std::min(static_cast<size_t>(count), stored() - i);
   move_gap(i);
-  for (size_t k = 0; k < n; ++k) arena_.drop(refs_[gap_end_ + k]);
+  for (size_t k = 0; k < n; ++k) drop(i + k, refs_[gap_end_ + k]);
   gap_end_ += n;
+  cut_before(i);
   after_change();
 }
 
@@ -135,8 +264,12 @@ void LineStore::permute(int first, std::span<const uint32_t> from) {
   if (end > stored()) grow_to(end);
   // The range's records side by side: the gap to whichever end is nearer.
   if (gap_begin_ > begin && gap_begin_ < end) move_gap(gap_begin_ - begin < end - gap_begin_ ? begin : end);
-  LineRef* base = refs_ + (begin < gap_begin_ ? begin : begin + (gap_end_ - gap_begin_));
-  std::vector<LineRef> old(base, base + count);
+  Record* base = refs_ + (begin < gap_begin_ ? begin : begin + (gap_end_ - gap_begin_));
+  // The lines in place take their lengths from their own bytes from now on.
+  for (size_t k = 0; k < count; ++k)
+    if (placed(base[k])) base[k] &= ~follows;
+  cut_before(begin);
+  std::vector<Record> old(base, base + count);
   for (size_t k = 0; k < count; ++k) base[k] = old[from[k]];
   trim_empty_tail();
 }
@@ -146,20 +279,25 @@ void LineStore::grow_to(size_t count) {
   move_gap(stored());
   while (stored() < count) {
     open_gap();
-    refs_[gap_begin_++] = LineRef{};
+    refs_[gap_begin_++] = 0;
   }
 }
 
+// The last element never has the `follows` bit: nothing comes after it.
 void LineStore::drop_last() {
+  const size_t last = stored() - 1;
   if (end_ > gap_end_) {
-    arena_.drop(refs_[--end_]);
+    drop(last, refs_[end_ - 1]);
+    --end_;
   } else {
-    arena_.drop(refs_[--gap_begin_]);
+    drop(last, refs_[gap_begin_ - 1]);
+    --gap_begin_;
   }
+  cut_before(last);
 }
 
 void LineStore::trim_empty_tail() {
-  while (stored() > 0 && ref(stored() - 1).length == 0) drop_last();
+  while (stored() > 0 && ref(stored() - 1) == 0) drop_last();
 }
 
 void LineStore::after_change() {
@@ -175,7 +313,7 @@ void LineStore::set(int index, std::string_view text) {
     if (text.empty()) return;
     grow_to(i + 1);
   }
-  arena_.replace(ref(i), text);
+  replace(i, text);
   after_change();
 }
 
@@ -188,12 +326,12 @@ void LineStore::append(int index, std::string_view text) {
   }
   // The gap is at the end and the new record goes into it: nothing moves,
   // and a fresh slot leaves nothing to trim or compact.
-  const LineRef fresh = arena_.make(text);
+  const Record fresh = make(text);
   open_gap();
   refs_[gap_begin_++] = fresh;
 }
 
-void LineStore::append_in_place(int index, std::span<const std::string_view> lines) {
+void LineStore::append_in_place(int index, std::span<const std::string_view> lines, std::string_view end) {
   ++changes_;
   if (index < 0) return;
   size_t i = static_cast<size_t>(index);
@@ -207,15 +345,72 @@ void LineStore::append_in_place(int index, std::span<const std::string_view> lin
   const size_t count = std::min(lines.size() - k, last + 1 - i);
   // Room for every record at once, then one pass that makes them.
   widen_gap(count);
-  arena_.in_place_refs(lines.subspan(k, count), refs_ + gap_begin_);
+  place_lines(lines.subspan(k, count), end);
   gap_begin_ += count;
   trim_empty_tail();
+}
+
+// The records of lines lying in the open image block, into the gap from
+// gap_begin_ on: in place where the line end follows a line, in the side
+// table where it does not.
+void LineStore::place_lines(std::span<const std::string_view> lines, std::string_view end) {
+  const char* const block = arena_.image_data();
+  const size_t base = arena_.image_base();
+  if (end_length_ == 0 && (end == "\n" || end == "\r\n")) end_length_ = end.size();
+  const bool kept_in_place = end.size() == end_length_ && end_length_ != 0;
+  const size_t e = end_length_;
+  // The line before, when it lies in place: the first one here may follow it.
+  Record* before = nullptr;
+  size_t before_end = 0;
+  if (gap_begin_ > 0 && placed(refs_[gap_begin_ - 1])) {
+    before = refs_ + gap_begin_ - 1;
+    before_end = place_of(*before) + found_length(place_of(*before)) + e;
+  }
+  Record* out = refs_ + gap_begin_;
+  size_t held = 0;
+  for (const std::string_view line : lines) {
+    Record r = 0;
+    if (!line.empty()) {
+      const size_t at = static_cast<size_t>(line.data() - block);
+      const size_t byte = base + at;
+      const size_t stop = at + line.size();
+      if (kept_in_place && stop + e <= LineArena::block_bytes && byte < place_mask &&
+          std::memcmp(block + stop, end.data(), e) == 0) {
+        r = static_cast<Record>(byte + 1);
+        if (before != nullptr && before_end == byte) *before |= follows;
+        before = out;
+        before_end = byte + line.size() + e;
+        held += line.size() + e;
+      } else {
+        r = make_entry(LineArena::in_place_ref(byte, line.size()));
+        before = nullptr;
+        held += line.size();
+      }
+    } else {
+      before = nullptr;
+    }
+    *out++ = r;
+  }
+  arena_.hold_in_place(held);
+}
+
+// A side table entry for a record the arena made.
+LineStore::Record LineStore::make_entry(LineRef entry) {
+  if (!free_side_.empty()) {
+    const uint32_t n = free_side_.back();
+    free_side_.pop_back();
+    side_[n] = entry;
+    return side_bit | n;
+  }
+  side_.push_back(entry);
+  return side_bit | static_cast<Record>(side_.size() - 1);
 }
 
 bool LineStore::view_followed_by(int index, std::string_view end, std::string_view& whole) const {
   whole = {};
   if (index < 0 || static_cast<size_t>(index) >= stored()) return false;
-  const LineRef r = ref(static_cast<size_t>(index));
+  const size_t i = static_cast<size_t>(index);
+  const LineRef r = line_ref(i, ref(i));
   if (!arena_.followed_by(r, end)) return false;
   const std::string_view text = arena_.text(r);
   whole = std::string_view(text.data(), text.size() + end.size());
@@ -229,25 +424,49 @@ void LineStore::insert_at(int index, std::string_view text) {
     set(index, text);  // the elements from index on are all empty
     return;
   }
-  const LineRef fresh = arena_.make(text);  // first: text may be the element that falls off
+  const Record fresh = make(text);  // first: text may be the element that falls off
   move_gap(i);
   if (stored() == static_cast<size_t>(last_index_) + 1) drop_last();
   open_gap();
   refs_[gap_begin_++] = fresh;
+  cut_before(i);
   after_change();
 }
 
 void LineStore::remove_at(int index) {
   if (index < 0 || static_cast<size_t>(index) >= stored()) return;
-  move_gap(static_cast<size_t>(index));
-  arena_.drop(refs_[gap_end_++]);
+  const size_t i = static_cast<size_t>(index);
+  move_gap(i);
+  drop(i, refs_[gap_end_]);
+  ++gap_end_;
+  cut_before(i);
   after_change();
 }
 
+// The lines in place move with their line ends, which keep giving their
+// lengths; one that no longer lies right before the next one loses `follows`.
 void LineStore::compact() {
-  arena_.compact(std::span<LineRef>(refs_, gap_begin_), std::span<LineRef>(refs_ + gap_end_, end_ - gap_end_));
+  const size_t n = stored();
+  std::vector<LineRef> placed_refs(n);  // in element order, the others empty
+  for (size_t i = 0; i < n; ++i) {
+    const Record r = ref(i);
+    if (placed(r)) placed_refs[i] = LineArena::in_place_ref(place_of(r), placed_length(i, r) + end_length_);
+  }
+  arena_.compact(side_, placed_refs);
+  for (size_t i = 0; i < n; ++i) {
+    Record& r = ref(i);
+    if (!placed(r)) continue;
+    const size_t at = LineArena::byte_of(placed_refs[i]);
+    Record fresh = static_cast<Record>(at + 1);
+    if ((r & follows) != 0 && i + 1 < n && LineArena::byte_of(placed_refs[i + 1]) == at + LineArena::length_of(placed_refs[i]))
+      fresh |= follows;
+    r = fresh;
+  }
 }
 
-size_t LineStore::memory_used() const { return capacity_ * sizeof(LineRef) + arena_.memory_used(); }
+size_t LineStore::memory_used() const {
+  return capacity_ * sizeof(Record) + side_.capacity() * sizeof(LineRef) + free_side_.capacity() * sizeof(uint32_t) +
+         arena_.memory_used();
+}
 
 }  // namespace vellux

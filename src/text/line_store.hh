@@ -1,8 +1,16 @@
 // The line array: indices 0..last_index, every element a byte string, those
 // after the text empty. Storage grows with the text, never with the capacity:
-// only the elements up to the last one ever given text have a record (8
+// only the elements up to the last one ever given text have a record (4
 // bytes, in a gap buffer so that edits near the last edit cost the same in
 // any size of text), and their bytes live in a LineArena.
+//
+// A record is 0 for an empty element. A line of a loaded file that lies in
+// place, followed by the text's line end, is its arena address alone: its
+// length is where the next record starts, less the line end, when the
+// `follows` bit says that the next element lies right after it, else the
+// place of its line end in the bytes. Every other element (typed, copied,
+// a loaded line cut in pieces or without its line end) has an 8-byte
+// LineRef in a side table, and its record is that entry's number.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/line_arena.hh"
 
@@ -42,10 +51,12 @@ class LineStore {
   // Loading a file image (see LineArena): the loader reads into the block
   // open_image gives, then appends the lines lying in it from index on, as
   // views of that block, with append_in_place; close_image ends the block.
+  // `end` is the text's line end ("\r\n" or "\n"), which no line holds: a
+  // line followed by it in the block takes a 4-byte record.
   std::span<char> open_image() { return arena_.open_image(); }
   std::span<char> open_image(char* block) { return arena_.open_image(block); }
   static constexpr size_t image_bytes = LineArena::image_bytes;
-  void append_in_place(int index, std::span<const std::string_view> lines);
+  void append_in_place(int index, std::span<const std::string_view> lines, std::string_view end = "\r\n");
   void close_image(size_t filled) { arena_.close_image(filled); }
   // The element at index with the bytes that follow it in storage when they
   // are `end` (a loaded line still followed by its line end); else "" and
@@ -91,9 +102,26 @@ class LineStore {
   size_t memory_used() const;
 
  private:
+  using Record = uint32_t;
+  static constexpr Record side_bit = 0x80000000;   // the rest is a side table entry's number
+  static constexpr Record follows = 0x40000000;    // a line in place, the next element right after it
+  static constexpr Record place_mask = 0x3FFFFFFF; // a line in place: its arena address + 1
+  static bool placed(Record r) { return r != 0 && (r & side_bit) == 0; }
+  static size_t place_of(Record r) { return (r & place_mask) - 1; }
+
   size_t stored() const { return gap_begin_ + (end_ - gap_end_); }
-  LineRef& ref(size_t i) { return refs_[i < gap_begin_ ? i : i + (gap_end_ - gap_begin_)]; }
-  const LineRef& ref(size_t i) const { return refs_[i < gap_begin_ ? i : i + (gap_end_ - gap_begin_)]; }
+  Record& ref(size_t i) { return refs_[i < gap_begin_ ? i : i + (gap_end_ - gap_begin_)]; }
+  Record ref(size_t i) const { return refs_[i < gap_begin_ ? i : i + (gap_end_ - gap_begin_)]; }
+  // The element at i (record r) as the arena's record.
+  LineRef line_ref(size_t i, Record r) const;
+  size_t placed_length(size_t i, Record r) const;
+  size_t found_length(size_t byte) const;
+  Record make(std::string_view text);
+  void drop(size_t i, Record r);
+  void replace(size_t i, std::string_view text);
+  Record make_entry(LineRef entry);
+  void place_lines(std::span<const std::string_view> lines, std::string_view end);
+  void cut_before(size_t i);
   void move_gap(size_t to);
   void open_gap();
   void widen_gap(size_t want);
@@ -109,7 +137,10 @@ class LineStore {
   // The records of elements 0..stored()-1 (later elements are empty), in
   // refs_[0..gap_begin_) and refs_[gap_end_..end_). The gap sits where the
   // last edit was; refs_[end_..capacity_) are left by dropped last elements.
-  LineRef* refs_ = nullptr;
+  Record* refs_ = nullptr;
+  std::vector<LineRef> side_;      // entries not in use are empty
+  std::vector<uint32_t> free_side_;
+  size_t end_length_ = 0;          // the line end of the lines in place: 1 (LF), 2 (CR LF), 0 none yet
   size_t capacity_ = 0;
   uint64_t changes_ = 0;
   size_t gap_begin_ = 0;
@@ -124,7 +155,7 @@ void LineStore::insert_range(int index, int count, Text text) {
     for (int k = 0; k < count && index + k <= last_index_; ++k) set(index + k, text(k));
     return;
   }
-  for (int k = 0; k < room; ++k) refs_[gap_begin_++] = arena_.make(text(k));
+  for (int k = 0; k < room; ++k) refs_[gap_begin_++] = make(text(k));
   after_change();
 }
 

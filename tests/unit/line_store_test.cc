@@ -462,8 +462,9 @@ TEST(LineStore, GarbageIsBounded) {
   for (int i = 1; i <= lines; ++i) store.set(i, std::string(40, 'a'));
   for (int i = 1; i <= lines; ++i) store.set(i, std::string(200, 'b'));
   for (int i = 1; i <= lines; ++i) store.set(i, std::string(40, static_cast<char>('a' + i % 26)));
-  // Without packing: 4 MB of 40-byte slots and 20 MB of 200-byte slots.
-  EXPECT_LT(store.memory_used(), size_t{12'000'000});
+  // Without packing: 4 MB of 40-byte slots and 20 MB of 200-byte slots
+  // (and 1.2 MB of records and side entries).
+  EXPECT_LT(store.memory_used(), size_t{13'000'000});
   for (int i = 1; i <= lines; ++i) {
     ASSERT_EQ(store.view(i), std::string(40, static_cast<char>('a' + i % 26))) << i;
   }
