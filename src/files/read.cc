@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "files/files.hh"
 #include "files/text_form.hh"
 #include "platform/dos.hh"
@@ -158,43 +162,93 @@ uint32_t first_binary_chunk(const char* bytes, size_t first, size_t end) {
   return every_chunk;
 }
 
+// A block's marks (see needs_work) as its line ends are found one after
+// another: for each pair's LF, the checks of the line it ends.
+struct PairMarker {
+  bool printables, unix_ends;
+  size_t end_length;
+  const char* bytes;
+  uint32_t* marks;
+  size_t count = 0, line = 0, next_chunk = 0;
+  uint32_t bad = every_chunk;
+
+  void pair(size_t lf) {
+    const size_t chunk = lf / chunk_size;
+    if (chunk > next_chunk && bad == every_chunk) bad = first_binary_chunk(bytes, next_chunk, chunk);
+    next_chunk = chunk + 1;
+    // A DOS line's CR may end the block before: its length then counts it.
+    const size_t length = lf + 1 - line >= end_length ? lf + 1 - end_length - line : 0;
+    const bool work = count == 0 || length > longest_line ||
+                      (printables && needs_filter(std::string_view(bytes + line, length)));
+    marks[count++] = static_cast<uint32_t>(lf) | (work ? needs_work : 0);
+    line = lf + 1;
+  }
+};
+
+// The LFs of bytes[from, n) one at a time, and whether a byte of 128 or
+// more is among them. In a DOS file an LF ends a line only after a CR;
+// cr_before says whether the byte before `from` is one.
+bool find_pairs_bytewise(PairMarker& m, size_t from, size_t n, bool cr_before) {
+  const char* const bytes = m.bytes;
+  bool high = platform::has_high_byte(bytes + from, n - from);
+  for (size_t at = from; at < n;) {
+    const void* found = std::memchr(bytes + at, '\n', n - at);
+    if (found == nullptr) break;
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - bytes);
+    at = lf + 1;
+    if (m.unix_ends || (lf > from ? bytes[lf - 1] == '\r' : cr_before)) m.pair(lf);
+  }
+  return high;
+}
+
+#if defined(__x86_64__)
+const bool wide_steps = __builtin_cpu_supports("avx2");
+
+// The same 64 bytes at a time: a mask of the LFs, one of the CRs before
+// them, the high bits gathered on the way.
+__attribute__((target("avx2"))) bool find_pairs_avx2(PairMarker& m, size_t n, bool cr_before, size_t& done) {
+  const char* const bytes = m.bytes;
+  const __m256i lf_byte = _mm256_set1_epi8('\n'), cr_byte = _mm256_set1_epi8('\r');
+  __m256i high = _mm256_setzero_si256();
+  uint64_t carry = cr_before ? 1 : 0;  // a CR as the byte before
+  size_t at = 0;
+  for (; at + 64 <= n; at += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+    high = _mm256_or_si256(high, _mm256_or_si256(a, b));
+    uint64_t lfs = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf_byte))) |
+                   uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf_byte)))} << 32;
+    if (!m.unix_ends) {
+      const uint64_t crs = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, cr_byte))) |
+                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, cr_byte)))}
+                               << 32;
+      lfs &= crs << 1 | carry;
+      carry = crs >> 63;
+    }
+    for (; lfs != 0; lfs &= lfs - 1) m.pair(at + static_cast<size_t>(__builtin_ctzll(lfs)));
+  }
+  done = at;
+  return _mm256_movemask_epi8(high) != 0;
+}
+#endif
+
 // A block's marks (see needs_work), and its note. Runs on the readers,
 // beside the loader: it only reads the block. In a DOS file an LF ends a
 // line only after a CR, and an LF at the load's very start ends none.
 size_t mark_pairs(bool printables, bool unix_ends, size_t block, const char* bytes, size_t n, uint32_t* marks,
                   uint32_t& note) {
-  size_t count = 0, line = 0, next_chunk = 0;
-  const size_t end_length = unix_ends ? 1 : 2;
-  uint32_t bad = every_chunk;
+  PairMarker m{printables, unix_ends, unix_ends ? size_t{1} : size_t{2}, bytes, marks};
+  const bool cr_before = block != 0 && bytes[-1] == '\r';
   bool high = false;
-  const char* at = bytes;
-  const char* const end = bytes + n;
-  // A window at a time, its bytes looked at for 128 or more while they are
-  // at hand.
-  constexpr size_t window = size_t{1} << 15;
-  for (const char* window_end = bytes; window_end < end;) {
-    const char* const from = window_end;
-    window_end = from + std::min(window, static_cast<size_t>(end - from));
-    high = high || platform::has_high_byte(from, static_cast<size_t>(window_end - from));
-    while (const void* found = std::memchr(at, '\n', static_cast<size_t>(window_end - at))) {
-      const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - bytes);
-      at = static_cast<const char*>(found) + 1;
-      if (!unix_ends && (lf > 0 ? bytes[lf - 1] != '\r' : block == 0 || bytes[-1] != '\r')) continue;
-      const size_t chunk = lf / chunk_size;
-      if (chunk > next_chunk && bad == every_chunk) bad = first_binary_chunk(bytes, next_chunk, chunk);
-      next_chunk = chunk + 1;
-      // A DOS line's CR may end the block before: its length then counts it.
-      const size_t length = lf + 1 - line >= end_length ? lf + 1 - end_length - line : 0;
-      const bool work = count == 0 || length > longest_line ||
-                        (printables && needs_filter(std::string_view(bytes + line, length)));
-      marks[count++] = static_cast<uint32_t>(lf) | (work ? needs_work : 0);
-      line = lf + 1;
-    }
-    at = window_end;
-  }
-  if (bad == every_chunk && next_chunk < n / chunk_size) bad = first_binary_chunk(bytes, next_chunk, n / chunk_size);
-  note = bad | (high ? high_bytes : 0);
-  return count;
+  size_t done = 0;
+#if defined(__x86_64__)
+  if (wide_steps) high = find_pairs_avx2(m, n, cr_before, done);
+#endif
+  if (done < n) high = find_pairs_bytewise(m, done, n, done > 0 ? bytes[done - 1] == '\r' : cr_before) || high;
+  if (m.bad == every_chunk && m.next_chunk < n / chunk_size)
+    m.bad = first_binary_chunk(bytes, m.next_chunk, n / chunk_size);
+  note = m.bad | (high ? high_bytes : 0);
+  return m.count;
 }
 
 // The records of the lines kept so far, in one pass.

@@ -375,7 +375,7 @@ void LineStore::place_lines(std::span<const std::string_view> lines, std::string
       const size_t byte = base + at;
       const size_t stop = at + line.size();
       if (kept_in_place && stop + e <= LineArena::block_bytes && byte < place_mask &&
-          std::memcmp(block + stop, end.data(), e) == 0) {
+          block[stop + e - 1] == '\n' && (e == 1 || block[stop] == '\r')) {
         r = static_cast<Record>(byte + 1);
         if (before != nullptr && before_end == byte) *before |= follows;
         before = out;
