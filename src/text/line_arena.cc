@@ -99,8 +99,11 @@ uint32_t LineArena::allocate(size_t size_class) {
   }
   const uint32_t units = static_cast<uint32_t>(size / unit);
   const size_t end = blocks_.size() * block_units;
-  if (next_ < end && next_ % block_units + units > block_units) {
-    free_bytes_ += size_t{block_units - next_ % block_units} * unit;
+  // A slot stays inside the block being filled. When the last one ended it
+  // exactly, the next address is the start of the block after it, which may
+  // be a file image: slots then start a fresh block too.
+  if (next_ < end && (next_ % block_units == 0 || next_ % block_units + units > block_units)) {
+    free_bytes_ += size_t{(block_units - next_ % block_units) % block_units} * unit;
     next_ = static_cast<uint32_t>(end);
   }
   if (next_ == end) {

@@ -298,20 +298,100 @@ Lines loaded_lines(std::mt19937& rng, int count) {
   return lines;
 }
 
+// A loaded file's lines with the bytes that make its records awkward: the
+// line end's own bytes inside lines where they end none (a lone LF or a
+// trailing CR in a DOS line, a CR in a Unix one), lines with no line end
+// after them (a long line's pieces, the last line), empty lines.
+Lines awkward_lines(std::mt19937& rng, int count, std::string_view end) {
+  const std::string letters = end == "\n" ? "ab \r" : "ab \r\n";
+  Lines lines;
+  for (int i = 0; i < count; ++i) {
+    std::string line(rng() % 4 == 0 ? 0 : 1 + rng() % 90, ' ');
+    for (char& c : line) c = letters[rng() % letters.size()];
+    // No line end inside a line: a CR LF in a DOS line would have ended it.
+    for (size_t k = 1; k < line.size(); ++k)
+      if (line[k - 1] == '\r' && line[k] == '\n') line[k] = 'c';
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The lines read into image blocks with `end` after each, but after about
+// one in six a space or nothing (a piece of a long line), and none after the
+// last one.
+void load_awkward(LineStore& store, int last_index, const Lines& lines, std::string_view end, std::mt19937& rng) {
+  store.reset(last_index);
+  std::span<char> block = store.open_image();
+  size_t filled = 0;
+  int index = 0;
+  std::vector<std::string_view> kept;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    const unsigned pick = rng() % 12;
+    const std::string_view after = n + 1 == lines.size() ? "" : pick == 0 ? " " : pick == 1 ? "" : end;
+    if (filled + line.size() + end.size() > block.size()) {
+      store.append_in_place(index, kept, end);
+      index += static_cast<int>(kept.size());
+      kept.clear();
+      store.close_image(filled);
+      block = store.open_image();
+      filled = 0;
+    }
+    std::memcpy(block.data() + filled, line.data(), line.size());
+    kept.emplace_back(block.data() + filled, line.size());
+    filled += line.size();
+    std::memcpy(block.data() + filled, after.data(), after.size());
+    filled += after.size();
+    // Now and then a batch ends here, as the loader's do.
+    if (rng() % 500 == 0) {
+      store.append_in_place(index, kept, end);
+      index += static_cast<int>(kept.size());
+      kept.clear();
+    }
+  }
+  store.append_in_place(index, kept, end);
+  store.close_image(filled);
+}
+
+// Runs from every few elements on hold the elements' bytes at their starts
+// and ends, in order.
+void expect_runs_match(const LineStore& store, const Lines& model, std::mt19937& rng) {
+  std::vector<uint32_t> starts(64), ends(64);
+  for (int i = 0; i < static_cast<int>(model.size()); i += 1 + static_cast<int>(rng() % 40)) {
+    size_t count = 0;
+    const std::string_view run =
+        store.run_from(i, store.last_index(), 1 + rng() % 3000, starts, ends, count);
+    for (size_t k = 0; k < count; ++k) {
+      ASSERT_LE(starts[k], ends[k]);
+      ASSERT_LE(ends[k], run.size());
+      if (k > 0) {
+        ASSERT_LE(ends[k - 1], starts[k]);
+      }
+      ASSERT_EQ(run.substr(starts[k], ends[k] - starts[k]), model[i + k]) << "element " << i + k;
+    }
+  }
+}
+
 // Every operation on the store and on a vector of strings doing the same by
 // the plainest means, compared element by element along the way. `loaded`
 // lines start the text as a loaded file image.
-void run_against_model(int last_index, int operations, unsigned seed, int loaded = 0) {
+// With `end`, the loaded lines are awkward ones with that line end.
+void run_against_model(int last_index, int operations, unsigned seed, int loaded = 0, std::string_view end = "") {
   SCOPED_TRACE("seed " + std::to_string(seed) + ", last_index " + std::to_string(last_index));
   std::mt19937 rng(seed);
   LineStore store;
   store.reset(last_index);
   Lines model(last_index + 1);
   if (loaded > 0) {
-    const Lines lines = loaded_lines(rng, loaded);
-    load_image(store, last_index, lines);
+    const Lines lines = end.empty() ? loaded_lines(rng, loaded) : awkward_lines(rng, loaded, end);
+    if (end.empty()) {
+      load_image(store, last_index, lines);
+    } else {
+      load_awkward(store, last_index, lines, end, rng);
+    }
     std::copy(lines.begin(), lines.end(), model.begin());
     ASSERT_EQ(contents(store), model);
+    expect_runs_match(store, model, rng);
   }
   auto index = [&] {
     const unsigned pick = rng() % 10;
@@ -389,9 +469,11 @@ void run_against_model(int last_index, int operations, unsigned seed, int loaded
     }
     if (n % 500 == 0) {
       ASSERT_EQ(contents(store), model) << "operation " << n;
+      expect_runs_match(store, model, rng);
     }
   }
   ASSERT_EQ(contents(store), model);
+  expect_runs_match(store, model, rng);
 }
 
 TEST(LineStore, MatchesAPlainVector) {
@@ -402,6 +484,43 @@ TEST(LineStore, MatchesAPlainVector) {
   run_against_model(12, 40000, 5, 13);      // from a loaded file, full
   run_against_model(5000, 30000, 6, 4000);  // from a loaded file, lines where they lie
   run_against_model(70000, 4000, 7, 65000);   // an image of two blocks
+}
+
+// Loaded lines whose records take their lengths from the next line's start
+// or from their line end, among lines that have their own (pieces, a last
+// line without its end), across block ends, then edited, moved, sorted and
+// packed so that they leave their places.
+TEST(LineStore, AwkwardLoadedLinesMatchAPlainVector) {
+  run_against_model(200, 20000, 11, 150, "\r\n");
+  run_against_model(200, 20000, 12, 150, "\n");
+  run_against_model(90000, 3000, 13, 85000, "\r\n");  // three blocks
+  run_against_model(90000, 3000, 14, 85000, "\n");
+}
+
+// A file with other line ends merged into the text: its lines keep their
+// own records, and both keep their bytes and their line ends.
+TEST(LineStore, LinesWithAnotherLineEndKeepTheirOwn) {
+  LineStore store;
+  store.reset(10);
+  std::span<char> block = store.open_image();
+  std::memcpy(block.data(), "dos\r\nline\r\n", 11);
+  const std::vector<std::string_view> dos = {{block.data(), 3}, {block.data() + 5, 4}};
+  store.append_in_place(0, dos, "\r\n");
+  store.close_image(11);
+  block = store.open_image();
+  std::memcpy(block.data(), "unix\r\nend\n", 10);
+  const std::vector<std::string_view> unix = {{block.data(), 5}, {block.data() + 6, 3}};
+  store.append_in_place(2, unix, "\n");
+  store.close_image(10);
+  EXPECT_EQ(contents(store), (Lines{"dos", "line", "unix\r", "end", "", "", "", "", "", "", ""}));
+  std::string_view whole;
+  EXPECT_TRUE(store.view_followed_by(1, "\r\n", whole));
+  EXPECT_EQ(whole, "line\r\n");
+  EXPECT_TRUE(store.view_followed_by(2, "\n", whole));
+  EXPECT_EQ(whole, "unix\r\n");
+  store.remove_at(0);
+  store.compact();
+  EXPECT_EQ(contents(store), (Lines{"line", "unix\r", "end", "", "", "", "", "", "", "", ""}));
 }
 
 // A loaded file stays where it was read, each line with its CR LF after it,
