@@ -387,15 +387,15 @@ void split_to(Load& load, size_t end) {
       ++k;
       continue;
     }
-    if (load.kept.size() >= kept_batch) flush_kept(load);
-    const size_t room =
-        std::min(static_cast<size_t>(load.limit - lines_used), kept_batch - load.kept.size());
+    // A run of lines that need nothing but their records, made from the
+    // marks alone.
+    flush_kept(load);
+    const size_t room = static_cast<size_t>(load.limit - lines_used);
+    const size_t first = k;
     size_t start = load.line_start, n = 0;
     size_t width = static_cast<size_t>(text_width);
     for (;;) {
-      const size_t length = lf + 1 - end_length - start;
-      load.kept.emplace_back(block + start, length);
-      width = std::max(width, length);
+      width = std::max(width, lf + 1 - end_length - start);
       start = lf + 1;
       ++n;
       ++k;
@@ -403,6 +403,8 @@ void split_to(Load& load, size_t end) {
       lf = head_room + marks[k];
       if (lf >= end) break;
     }
+    text_lines.append_lines(lines_used, load.line_start, marks.subspan(first, n), head_room,
+                            load.unix_ends ? "\n" : "\r\n");
     load.last_lf = start - 1;
     load.line_start = start;
     lines_used += static_cast<int32_t>(n);

@@ -350,6 +350,62 @@ void LineStore::append_in_place(int index, std::span<const std::string_view> lin
   trim_empty_tail();
 }
 
+void LineStore::append_lines(int index, size_t start, std::span<const uint32_t> lfs, size_t lf_offset,
+                             std::string_view end) {
+  if (end_length_ == 0 && (end == "\n" || end == "\r\n")) end_length_ = end.size();
+  const size_t e = end_length_;
+  if (index < 0 || static_cast<size_t>(index) != stored() || gap_end_ != end_ || e == 0 || end.size() != e) {
+    // Into the middle of the text, or with other line ends: by their views.
+    const char* const block = arena_.image_data();
+    std::vector<std::string_view> lines;
+    lines.reserve(lfs.size());
+    for (const uint32_t lf : lfs) {
+      const size_t stop = lf_offset + lf + 1 - end.size();
+      lines.emplace_back(block + start, stop - start);
+      start = lf_offset + lf + 1;
+    }
+    append_in_place(index, lines, end);
+    return;
+  }
+  ++changes_;
+  const size_t i = static_cast<size_t>(index);
+  if (i > static_cast<size_t>(last_index_)) return;
+  const size_t count = std::min(lfs.size(), static_cast<size_t>(last_index_) + 1 - i);
+  widen_gap(count);
+  const size_t base = arena_.image_base();
+  Record* before = nullptr;
+  size_t before_end = 0;
+  if (gap_begin_ > 0 && placed(refs_[gap_begin_ - 1])) {
+    before = refs_ + gap_begin_ - 1;
+    before_end = place_of(*before) + found_length(place_of(*before)) + e;
+  }
+  Record* out = refs_ + gap_begin_;
+  size_t held = 0, begin = start;
+  // One pass over the line ends, the bytes not looked at.
+  for (size_t k = 0; k < count; ++k, ++out) {
+    const size_t next = lf_offset + lfs[k] + 1;
+    const size_t length = next - e - begin, byte = base + begin;
+    begin = next;
+    if (length == 0) {
+      *out = 0;
+      before = nullptr;
+    } else if (byte < place_mask) {
+      *out = static_cast<Record>(byte + 1);
+      if (before != nullptr && before_end == byte) *before |= follows;
+      before = out;
+      before_end = byte + length + e;
+      held += length + e;
+    } else {
+      *out = make_entry(LineArena::in_place_ref(byte, length));
+      before = nullptr;
+      held += length;
+    }
+  }
+  gap_begin_ += count;
+  arena_.hold_in_place(held);
+  trim_empty_tail();
+}
+
 // The records of lines lying in the open image block, into the gap from
 // gap_begin_ on: in place where the line end follows a line, in the side
 // table where it does not.

@@ -58,6 +58,11 @@ class LineStore {
   static constexpr size_t image_bytes = LineArena::image_bytes;
   void append_in_place(int index, std::span<const std::string_view> lines, std::string_view end = "\r\n");
   void close_image(size_t filled) { arena_.close_image(filled); }
+  // append_in_place for lines that follow one another in the open image,
+  // given by their line ends alone: line k ends where `end` starts at
+  // offset lf_offset + lfs[k] + 1 - end.size() of the block, and the next
+  // begins after it; the first begins at offset `start`. No line holds `end`.
+  void append_lines(int index, size_t start, std::span<const uint32_t> lfs, size_t lf_offset, std::string_view end);
   // The element at index with the bytes that follow it in storage when they
   // are `end` (a loaded line still followed by its line end); else "" and
   // false. The view stays valid until the store is next changed.
