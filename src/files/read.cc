@@ -206,7 +206,8 @@ const bool wide_steps = __builtin_cpu_supports("avx2");
 
 // The same 64 bytes at a time: a mask of the LFs, one of the CRs before
 // them, the high bits gathered on the way.
-__attribute__((target("avx2"))) bool find_pairs_avx2(PairMarker& m, size_t n, bool cr_before, size_t& done) {
+__attribute__((target("avx2"))) bool find_pairs_avx2(PairMarker& marker, size_t n, bool cr_before, size_t& done) {
+  PairMarker m = marker;  // in registers: the marks written could be its words
   const char* const bytes = m.bytes;
   const __m256i lf_byte = _mm256_set1_epi8('\n'), cr_byte = _mm256_set1_epi8('\r');
   __m256i high = _mm256_setzero_si256();
@@ -227,6 +228,7 @@ __attribute__((target("avx2"))) bool find_pairs_avx2(PairMarker& m, size_t n, bo
     }
     for (; lfs != 0; lfs &= lfs - 1) m.pair(at + static_cast<size_t>(__builtin_ctzll(lfs)));
   }
+  marker = m;
   done = at;
   return _mm256_movemask_epi8(high) != 0;
 }
