@@ -318,38 +318,50 @@ Lines awkward_lines(std::mt19937& rng, int count, std::string_view end) {
 
 // The lines read into image blocks with `end` after each, but after about
 // one in six a space or nothing (a piece of a long line), and none after the
-// last one.
+// last one, in stretches of 300 lines with whole ones between. A batch
+// whose lines all have `end` after them goes by its line ends alone half of
+// the time.
 void load_awkward(LineStore& store, int last_index, const Lines& lines, std::string_view end, std::mt19937& rng) {
   store.reset(last_index);
   std::span<char> block = store.open_image();
-  size_t filled = 0;
+  size_t filled = 0, batch_start = 0;
   int index = 0;
   std::vector<std::string_view> kept;
+  std::vector<uint32_t> lfs;
+  bool plain = true;  // every line of the batch has `end` after it
+  const auto flush = [&] {
+    if (plain && !kept.empty() && rng() % 2 == 0) {
+      store.append_lines(index, batch_start, lfs, 0, end);
+    } else {
+      store.append_in_place(index, kept, end);
+    }
+    index += static_cast<int>(kept.size());
+    kept.clear();
+    lfs.clear();
+    plain = true;
+    batch_start = filled;
+  };
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::string& line = lines[n];
-    const unsigned pick = rng() % 12;
+    const unsigned pick = n / 300 % 2 == 0 ? rng() % 12 : 2;  // stretches of whole lines between
     const std::string_view after = n + 1 == lines.size() ? "" : pick == 0 ? " " : pick == 1 ? "" : end;
     if (filled + line.size() + end.size() > block.size()) {
-      store.append_in_place(index, kept, end);
-      index += static_cast<int>(kept.size());
-      kept.clear();
+      flush();
       store.close_image(filled);
       block = store.open_image();
-      filled = 0;
+      filled = batch_start = 0;
     }
     std::memcpy(block.data() + filled, line.data(), line.size());
     kept.emplace_back(block.data() + filled, line.size());
     filled += line.size();
     std::memcpy(block.data() + filled, after.data(), after.size());
     filled += after.size();
+    plain = plain && after == end;
+    lfs.push_back(static_cast<uint32_t>(filled - 1));
     // Now and then a batch ends here, as the loader's do.
-    if (rng() % 500 == 0) {
-      store.append_in_place(index, kept, end);
-      index += static_cast<int>(kept.size());
-      kept.clear();
-    }
+    if (rng() % 100 == 0) flush();
   }
-  store.append_in_place(index, kept, end);
+  flush();
   store.close_image(filled);
 }
 
