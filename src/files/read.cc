@@ -162,27 +162,35 @@ uint32_t first_binary_chunk(const char* bytes, size_t first, size_t end) {
   return every_chunk;
 }
 
-// A block's marks (see needs_work) as its line ends are found one after
-// another: for each pair's LF, the checks of the line it ends.
+// A block's marks (see needs_work): the pairs' LFs are found first, then
+// the lines they end are checked in one pass over them.
 struct PairMarker {
   bool printables, unix_ends;
   size_t end_length;
   const char* bytes;
   uint32_t* marks;
-  size_t count = 0, line = 0, next_chunk = 0;
+  size_t count = 0;
   uint32_t bad = every_chunk;
 
-  void pair(size_t lf) {
-    const size_t chunk = lf / chunk_size;
-    if (chunk > next_chunk && bad == every_chunk) bad = first_binary_chunk(bytes, next_chunk, chunk);
-    next_chunk = chunk + 1;
-    // A DOS line's CR may end the block before: its length then counts it.
-    const size_t length = lf + 1 - line >= end_length ? lf + 1 - end_length - line : 0;
-    const bool work = count == 0 || length > longest_line ||
-                      (printables && needs_filter(std::string_view(bytes + line, length)));
-    marks[count++] = static_cast<uint32_t>(lf) | (work ? needs_work : 0);
-    line = lf + 1;
+  void pair(size_t lf) { marks[count++] = static_cast<uint32_t>(lf); }
+
+  void check() {
+    size_t line = 0, next_chunk = 0;
+    for (size_t k = 0; k < count; ++k) {
+      const size_t lf = marks[k];
+      const size_t chunk = lf / chunk_size;
+      if (chunk > next_chunk && bad == every_chunk) bad = first_binary_chunk(bytes, next_chunk, chunk);
+      next_chunk = chunk + 1;
+      // A DOS line's CR may end the block before: its length then counts it.
+      const size_t length = lf + 1 - line >= end_length ? lf + 1 - end_length - line : 0;
+      const bool work = k == 0 || length > longest_line ||
+                        (printables && needs_filter(std::string_view(bytes + line, length)));
+      marks[k] = static_cast<uint32_t>(lf) | (work ? needs_work : 0);
+      line = lf + 1;
+    }
+    if (bad == every_chunk) bad = first_binary_chunk(bytes, next_chunk, n_chunks);
   }
+  size_t n_chunks = 0;  // the block's complete chunks
 };
 
 // The LFs of bytes[from, n) one at a time, and whether a byte of 128 or
@@ -226,7 +234,17 @@ __attribute__((target("avx2"))) bool find_pairs_avx2(PairMarker& marker, size_t 
       lfs &= crs << 1 | carry;
       carry = crs >> 63;
     }
-    for (; lfs != 0; lfs &= lfs - 1) m.pair(at + static_cast<size_t>(__builtin_ctzll(lfs)));
+    // Four places written whatever the count, so that the loop's end is
+    // rarely mispredicted (the list has room: every mark so far has a byte
+    // of its own before `at`).
+    const size_t found = static_cast<size_t>(__builtin_popcountll(lfs));
+    uint32_t* const out = m.marks + m.count;
+    for (int j = 0; j < 4; ++j) {
+      out[j] = static_cast<uint32_t>(at + static_cast<size_t>(__builtin_ctzll(lfs | uint64_t{1} << 63)));
+      lfs &= lfs - 1;
+    }
+    for (size_t j = 4; lfs != 0; ++j, lfs &= lfs - 1) out[j] = static_cast<uint32_t>(at + static_cast<size_t>(__builtin_ctzll(lfs)));
+    m.count += found;
   }
   marker = m;
   done = at;
@@ -247,8 +265,8 @@ size_t mark_pairs(bool printables, bool unix_ends, size_t block, const char* byt
   if (wide_steps) high = find_pairs_avx2(m, n, cr_before, done);
 #endif
   if (done < n) high = find_pairs_bytewise(m, done, n, done > 0 ? bytes[done - 1] == '\r' : cr_before) || high;
-  if (m.bad == every_chunk && m.next_chunk < n / chunk_size)
-    m.bad = first_binary_chunk(bytes, m.next_chunk, n / chunk_size);
+  m.n_chunks = n / chunk_size;
+  m.check();
   note = m.bad | (high ? high_bytes : 0);
   return m.count;
 }
