@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,34 @@ void fill_store(vellux::LineStore& store, int lines) {
   insert_delete(store, text_line(0));
 }
 
+// The same text as a file read in: its lines with CR LF after each in image
+// blocks, their records made from the line ends as the loader makes them.
+void load_store(vellux::LineStore& store, int lines) {
+  store.reset(capacity);
+  std::span<char> block = store.open_image();
+  size_t filled = 0, start = 0;
+  int index = 1;
+  std::vector<uint32_t> ends;
+  for (int n = 1; n <= lines; ++n) {
+    const std::string line = text_line(n);
+    if (filled + line.size() + 2 > block.size()) {
+      store.append_lines(index, start, ends, 0, "\r\n");
+      index += static_cast<int>(ends.size());
+      ends.clear();
+      store.close_image(filled);
+      block = store.open_image();
+      filled = start = 0;
+    }
+    std::memcpy(block.data() + filled, line.data(), line.size());
+    std::memcpy(block.data() + filled + line.size(), "\r\n", 2);
+    filled += line.size() + 2;
+    ends.push_back(static_cast<uint32_t>(filled - 1));
+  }
+  store.append_lines(index, start, ends, 0, "\r\n");
+  store.close_image(filled);
+  insert_delete(store, text_line(0));
+}
+
 void BM_insert_delete_near_top(benchmark::State& state) {
   vellux::LineStore store;
   fill_store(store, static_cast<int>(state.range(0)));
@@ -44,13 +74,14 @@ void BM_insert_delete_near_top(benchmark::State& state) {
 BENCHMARK(BM_insert_delete_near_top)->Arg(10)->Arg(1'000'000);
 
 // Both sizes side by side, timed in turns in the same loop so that the ratio
-// is taken under the same conditions.
+// is taken under the same conditions; argument 1: the texts read in as files.
 void BM_insert_delete_ratio(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
   constexpr int batch = 1000;
   vellux::LineStore small, large;
-  fill_store(small, 10);
-  fill_store(large, 1'000'000);
+  const auto make = state.range(0) == 1 ? load_store : fill_store;
+  make(small, 10);
+  make(large, 1'000'000);
   const std::string line = text_line(0);
   clock::duration small_time{}, large_time{};
   long long pairs = 0;
@@ -70,7 +101,7 @@ void BM_insert_delete_ratio(benchmark::State& state) {
   state.counters["ns_1M_lines"] = large_ns;
   state.counters["ratio_1M_to_10"] = large_ns / small_ns;
 }
-BENCHMARK(BM_insert_delete_ratio);
+BENCHMARK(BM_insert_delete_ratio)->Arg(0)->Arg(1);
 
 // Typing at the end of a line: the line grows one character at a time up to
 // 79 and starts again, each keystroke one set().
