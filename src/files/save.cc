@@ -1,6 +1,7 @@
 // Saving lines of the text: the whole text (Write, Quit's Save) or the block.
 // Nothing is lost on the way: a replaced file is written beside the old one
 // and takes its place only when complete; an append that fails is cut back.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,10 +88,15 @@ SaveOutcome save_lines(int32_t first, int32_t last, const std::string& kind) {
     }
   };
   if (form.bom) add(utf8_bom);
-  for (int32_t i = first; ok && i <= last; ++i) {
-    writer.line(i, i < last || form.final_end, add);
+  for (int32_t next = first; ok && next <= last;) {
     // The percentage counts against the last line number; 100 % waits
-    // until the file is safely in place. The pieces go out before it moves.
+    // until the file is safely in place. The pieces go out before it moves,
+    // so the lines are taken up to the one where it would.
+    const long long moves_at = (static_cast<long long>(progress_percent) + 1) * last / 100 +
+                               ((static_cast<long long>(progress_percent) + 1) * last % 100 != 0);
+    const int32_t upto = static_cast<int32_t>(std::clamp<long long>(moves_at, next, last));
+    next += writer.lines(next, upto, upto < last || form.final_end, add);
+    const int32_t i = next - 1;
     const int32_t percent = static_cast<int32_t>(static_cast<long long>(i) * 100 / last);
     const bool moves = percent != progress_percent && percent < 100;
     if (pieces.size() < pieces_per_write && !moves && i < last) continue;

@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <random>
 
 #include "blocks/blocks.hh"
 #include "core/startup.hh"
@@ -18,9 +20,11 @@
 #include "platform/files.hh"
 #include "platform/input.hh"
 #include "platform/signals.hh"
+#include "platform/text_codec.hh"
 #include "screen/alerts.hh"
 #include "support/test_support.hh"
 #include "text/buffer.hh"
+#include "text/form.hh"
 
 namespace vellux {
 namespace {
@@ -62,6 +66,117 @@ TEST(FilesSave, WriteSavesEveryLineWithCrLf) {
   EXPECT_EQ(test::names_in(dir), Lines{"out.txt"});  // no temporary file left
   EXPECT_FALSE(progress_shown);
   EXPECT_EQ(test::events("pointer").back()["shape"], 0);
+}
+
+// A loaded text goes out as long stretches of the storage it was read into,
+// line ends and all, where its lines still lie there: whatever was changed
+// since, the file holds exactly the text's lines in the text's form. The
+// text is larger than a block of the loader and than one stretch of the
+// writer, with empty lines alone and in pairs and code page 437 letters.
+TEST(FilesSave, TheSavedBytesAreTheLinesInTheTextsForm) {
+  const std::string dir = test::scratch();
+  std::mt19937 rng(27);
+  Lines lines;
+  for (size_t bytes = 0; bytes < 5'000'000;) {
+    std::string line;
+    const unsigned kind = rng() % 16;
+    if (kind == 1) line = "caf\x82 na\xa4ve \xc4\xc4";
+    if (kind >= 2) {
+      line.resize(1 + rng() % 78);
+      for (char& c : line) c = static_cast<char>('a' + rng() % 26);
+    }
+    if (kind == 3) lines.emplace_back();  // two empty lines before it
+    bytes += line.size() + 2;
+    lines.push_back(line);
+  }
+  auto file_of = [&](bool unix_ends, bool utf8) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+      if (utf8) {
+        std::string encoded;
+        platform::encode_cp437_utf8(line, encoded);
+        bytes += encoded;
+      } else {
+        bytes += line;
+      }
+      bytes += unix_ends ? "\n" : "\r\n";
+    }
+    return bytes;
+  };
+  const int32_t middle = 70'000;
+  struct Case {
+    const char* what;
+    bool unix_ends = false, utf8 = false;  // the loaded file's form
+    std::function<void()> change;
+    int32_t first = 1, last = 0;  // a block, else the whole text
+  } cases[] = {
+      {"untouched, DOS", false, false, [] {}},
+      {"untouched, Unix", true, false, [] {}},
+      {"untouched, UTF-8", true, true, [] {}},
+      {"the first line changed", false, false, [] { text_lines.set(1, "first"); }},
+      {"a line in the middle changed", false, false, [&] { text_lines.set(middle, "changed"); }},
+      {"the last line changed", true, false, [] { text_lines.set(lines_used, "last"); }},
+      {"a line made empty, one made longer", false, false,
+       [&] {
+         text_lines.set(middle, "");
+         text_lines.set(middle + 9, text_lines.get(middle + 9) + "x");
+       }},
+      {"lines deleted at the start and in the middle", false, false,
+       [&] {
+         delete_line_at(1);
+         for (int k = 0; k < 1000; ++k) delete_line_at(middle);
+       }},
+      {"lines inserted, an empty one between two that lay together", true, false,
+       [&] {
+         insert_line_at(middle, "");
+         insert_line_at(2, "new");
+         insert_line_at(lines_used + 1, "at the end");
+       }},
+      {"DOS saved as Unix", false, false, [] { text_form.unix_ends = true; }},
+      {"Unix saved as DOS", true, false, [] { text_form.unix_ends = false; }},
+      {"code page 437 saved as UTF-8", false, false, [] { text_form.utf8 = true; }},
+      {"UTF-8 saved as code page 437", true, true, [] { text_form.utf8 = false; }},
+      {"with a mark in front, without a last line end", false, false,
+       [] {
+         text_form.bom = true;
+         text_form.final_end = false;
+       }},
+      {"a block", false, false, [] {}, 3, middle},
+  };
+  for (const Case& c : cases) {
+    test::fresh_editor("key a\n", 100'000'000);
+    const std::string loaded = file_of(c.unix_ends, c.utf8);
+    test::put(dir + "in.txt", loaded);
+    file_dir = dir;
+    file_name = "in.txt";
+    cmdline_length = 1;
+    read_or_merge();
+    ASSERT_EQ(lines_used, static_cast<int32_t>(lines.size())) << c.what;
+    c.change();
+    const int32_t last = c.last > 0 ? c.last : lines_used;
+    const bool block = c.last > 0;
+    std::string expected = text_form.bom ? "\xef\xbb\xbf" : "";
+    for (int32_t i = c.first; i <= last; ++i) {
+      std::string line = text_lines.get(i);
+      if (text_form.utf8) {
+        std::string encoded;
+        platform::encode_cp437_utf8(line, encoded);
+        line = encoded;
+      }
+      expected += line;
+      if (i < last || text_form.final_end || block) expected += text_form.unix_ends ? "\n" : "\r\n";
+    }
+    test::set_script("key enter\n");
+    file_name = "out.txt";
+    std::remove((dir + "out.txt").c_str());
+    ASSERT_EQ(save_lines(c.first, last, block ? "Block" : "File"), SaveOutcome::written) << c.what;
+    const std::string written = test::get(dir + "out.txt");
+    EXPECT_EQ(written.size(), expected.size()) << c.what;
+    EXPECT_TRUE(written == expected) << c.what;
+    if (std::string_view(c.what).starts_with("untouched")) {
+      EXPECT_TRUE(written == loaded) << c.what;
+    }
+  }
 }
 
 TEST(FilesSave, OneEmptyLineIsNothingToSave) {
