@@ -72,6 +72,9 @@ struct OutputFile {
   std::string temporary;  // its name, when it has one
   std::string buffer;     // bytes not yet handed to the system
   size_t unflushed = 0;   // bytes handed over since the disk was last set to work
+  // The file's end as written, and how far its blocks are taken ahead of it
+  // (-1: the file system does not take them ahead).
+  long long written = 0, reserved = 0;
   unsigned mode_bits = 0; // the permission bits the written file ends with
   // Written over the target itself: the copy of its old bytes, and the note
   // beside the copy that names the target.

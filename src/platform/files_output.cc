@@ -35,6 +35,10 @@ constexpr size_t writeback_size = 4 * 1024 * 1024;
 // The most one write hands over: larger writes cost the kernel more per byte
 // in setting up the file's pages (1 MiB writes took a quarter longer).
 constexpr size_t write_size = 128 * 1024;
+// The blocks of a new file are taken this far ahead of what is written, in
+// one call: the file system then sets up its blocks once for each step rather
+// than for each page (a quarter less time to write).
+constexpr long long reserve_size = 16 * 1024 * 1024;
 constexpr std::string_view temporary_mark = ".vellux-";  // .NAME.vellux-XXXXXX
 constexpr std::string_view short_temporary_mark = ".vx-";  // .vx-XXXXXX, for a long NAME
 constexpr size_t temporary_suffix = 6;
@@ -93,10 +97,34 @@ bool write_all(int fd, const char* bytes, size_t n, int& system_error) {
   return true;
 }
 
+// Takes the blocks for the next `n` bytes ahead where they are not yet
+// taken, without changing the file's length. Where the file system cannot,
+// the bytes take their blocks as they come. The file written over in place
+// keeps its blocks as they are.
+void reserve_ahead(OutputFile& file, size_t n) {
+  if (file.in_place || file.reserved < 0 || file.written + static_cast<long long>(n) <= file.reserved) return;
+  const long long from = std::max(file.written, file.reserved);
+  const long long length = std::max(reserve_size, file.written + static_cast<long long>(n) - from);
+  if (fallocate(file.fd, FALLOC_FL_KEEP_SIZE, from, length) != 0) {
+    file.reserved = -1;
+    return;
+  }
+  file.reserved = from + length;
+}
+
+// Gives back the blocks taken beyond the end of what was written.
+bool release_reserve(OutputFile& file, FileError& error) {
+  if (file.reserved == 0) return true;
+  if (ftruncate(file.fd, file.written) == 0) return true;
+  error = file_error(errno, file.target);
+  return false;
+}
+
 // Starts the write-out of what was handed over once there is enough of it;
 // the flush at the end still waits for all of it. A file system that cannot
 // do this only flushes at the end.
 void count_handed_over(OutputFile& file, size_t n) {
+  file.written += static_cast<long long>(n);
   file.unflushed += n;
   if (file.unflushed < writeback_size) return;
   file.unflushed = 0;
@@ -106,6 +134,7 @@ void count_handed_over(OutputFile& file, size_t n) {
 bool flush_buffer(OutputFile& file, FileError& error) {
   int system_error = 0;
   if (file.in_place && !file.buffer.empty()) file.overwritten = true;
+  if (!file.buffer.empty()) reserve_ahead(file, file.buffer.size());
   if (!write_all(file.fd, file.buffer.data(), file.buffer.size(), system_error)) {
     error = file_error(system_error, file.target);
     return false;
@@ -527,6 +556,12 @@ bool open_output(const std::string& path, OutputMode mode, OutputFile& file, Fil
       abandon_output(file);
       return false;
     }
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    if (end >= 0) {
+      file.written = end;
+    } else {
+      file.reserved = -1;  // where the file ends is not known: no blocks ahead
+    }
   }
   file.buffer.reserve(flush_size + 256);
   return true;
@@ -559,6 +594,7 @@ bool write_output_pieces(OutputFile& file, std::span<const std::string_view> pie
       ++count;
       bytes += n;
     }
+    reserve_ahead(file, bytes);
     const ssize_t w = ::writev(file.fd, vectors, static_cast<int>(count));
     if (w < 0) {
       if (errno == EINTR) {
@@ -608,6 +644,7 @@ bool commit_output(OutputFile& file, const std::string& backup, FileError& error
   }
   // The mode last, once every byte is written; then the file and its
   // attributes flushed.
+  if (ok) ok = release_reserve(file, error);
   if (ok && fchmod(file.fd, file.mode_bits) != 0) {
     error = file_error(errno, file.target);
     ok = false;
@@ -650,6 +687,7 @@ bool commit_output(OutputFile& file, const std::string& backup, FileError& error
 bool commit_output_new(OutputFile& file, const std::vector<std::string>& others, std::string& taken,
                        FileError& error) {
   bool ok = flush_buffer(file, error);
+  if (ok) ok = release_reserve(file, error);
   if (ok && fdatasync(file.fd) != 0 && errno != EINVAL) {
     error = file_error(errno, file.target);
     ok = false;

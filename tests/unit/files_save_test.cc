@@ -338,6 +338,24 @@ void expect_failure(const std::string& alert_start) {
   EXPECT_EQ(test::text(), (Lines{"the", "text"}));
 }
 
+// The blocks a save takes ahead of its bytes are given back: the file,
+// replaced or appended to, holds only what its bytes need.
+TEST(FilesSave, ASavedFileKeepsNoBlocksBeyondItsBytes) {
+  const std::string dir = test::scratch();
+  test::put(dir + "kept.txt", "old\r\n");
+  Lines text(1000, std::string(70, 't'));
+  std::string expected;
+  for (const char* answer : {"r", "a"}) {
+    editor_with(std::string("key enter\nkey ") + answer + "\n", text, dir, "kept.txt");
+    ASSERT_EQ(save_lines(1, lines_used, "File"), SaveOutcome::written) << answer;
+    for (const std::string& line : text) expected += line + "\r\n";
+    EXPECT_TRUE(test::get(dir + "kept.txt") == expected) << answer;
+    struct stat st;
+    ASSERT_EQ(stat((dir + "kept.txt").c_str(), &st), 0);
+    EXPECT_LE(st.st_blocks * 512, st.st_size + 64 * 1024) << answer;
+  }
+}
+
 TEST(FilesSave, AFullDiskKeepsTheOldFileAndCutsAnAppendBack) {
   const std::string dir = test::scratch();
   test::SmallDisk disk(dir + "disk", 64 * 1024);
