@@ -112,12 +112,13 @@ void reserve_ahead(OutputFile& file, size_t n) {
   file.reserved = from + length;
 }
 
-// Gives back the blocks taken beyond the end of what was written.
-bool release_reserve(OutputFile& file, FileError& error) {
-  if (file.reserved == 0) return true;
-  if (ftruncate(file.fd, file.written) == 0) return true;
-  error = file_error(errno, file.target);
-  return false;
+// Gives back the blocks taken beyond the file's end (a failed step may have
+// taken some too). The length stays: it is that of the bytes written, which
+// the blocks taken ahead never changed; where this fails, the file is whole
+// and only holds blocks it does not need.
+void release_reserve(const OutputFile& file) {
+  struct stat st;
+  if (file.reserved != 0 && fstat(file.fd, &st) == 0) (void)!ftruncate(file.fd, st.st_size);
 }
 
 // Starts the write-out of what was handed over once there is enough of it;
@@ -644,7 +645,7 @@ bool commit_output(OutputFile& file, const std::string& backup, FileError& error
   }
   // The mode last, once every byte is written; then the file and its
   // attributes flushed.
-  if (ok) ok = release_reserve(file, error);
+  if (ok) release_reserve(file);
   if (ok && fchmod(file.fd, file.mode_bits) != 0) {
     error = file_error(errno, file.target);
     ok = false;
@@ -687,7 +688,7 @@ bool commit_output(OutputFile& file, const std::string& backup, FileError& error
 bool commit_output_new(OutputFile& file, const std::vector<std::string>& others, std::string& taken,
                        FileError& error) {
   bool ok = flush_buffer(file, error);
-  if (ok) ok = release_reserve(file, error);
+  if (ok) release_reserve(file);
   if (ok && fdatasync(file.fd) != 0 && errno != EINVAL) {
     error = file_error(errno, file.target);
     ok = false;
