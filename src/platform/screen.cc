@@ -343,6 +343,18 @@ void text_cursor(int& x, int& y) {
   y = cursor_y;
 }
 
+namespace {
+TextCursorShape cursor_shape;
+}  // namespace
+
+void set_text_cursor_shape(const Rect& ink, int colour) {
+  cursor_shape.ink = rect_between(std::clamp(ink.x1, 0, 7), std::clamp(ink.y1, 0, 15), std::clamp(ink.x2, 0, 7),
+                                  std::clamp(ink.y2, 0, 15));
+  cursor_shape.colour = static_cast<uint8_t>(colour & 15);
+}
+
+TextCursorShape text_cursor_shape() { return cursor_shape; }
+
 std::optional<Rect> open_area() {
   if (open_areas.empty()) return std::nullopt;
   return open_areas.back();

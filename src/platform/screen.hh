@@ -99,6 +99,16 @@ std::optional<Rect> open_area();
 // shows only the part of the screen around it.
 void set_text_cursor(int x, int y);
 void text_cursor(int& x, int& y);
+// The text cursor's shape as the editor draws it in exclusive-or: the
+// rectangle of its ink (within the 8 x 16 cell at the cursor's place) and
+// the colour it flips the pixels by. A host that shows cells takes it out of
+// the picture where the pixels show it and puts its own cursor there.
+struct TextCursorShape {
+  Rect ink{0, 0, 7, 15};  // relative to the cursor's top left pixel
+  uint8_t colour = 0;     // 0: none recorded
+};
+void set_text_cursor_shape(const Rect& ink, int colour);
+TextCursorShape text_cursor_shape();
 
 // BIOS scroll (functions 06h and 07h) in the graphics mode: rows and columns
 // counted from 0, cells of 8 x 16 pixels; the freed cells take `fill`.

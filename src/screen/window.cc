@@ -109,10 +109,11 @@ void toggle_cursor() {
   const int saved_fg = platform::foreground();
   platform::set_foreground(colour_dark_grey);
   platform::set_write_mode(platform::WriteMode::exclusive_or);
-  if (insert_mode)
-    platform::fill_rect(x, y + char_height - 2, x + char_width - 1, y + char_height - 1);
-  else
-    platform::fill_rect(x, y, x + char_width - 1, y + char_height - 1);
+  // A bar under the character while inserting, a block over it otherwise.
+  const platform::Rect ink = insert_mode ? platform::Rect{0, char_height - 2, char_width - 1, char_height - 1}
+                                         : platform::Rect{0, 0, char_width - 1, char_height - 1};
+  platform::set_text_cursor_shape(ink, colour_dark_grey);
+  platform::fill_rect(x + ink.x1, y + ink.y1, x + ink.x2, y + ink.y2);
   platform::set_write_mode(platform::WriteMode::replace);
   platform::set_foreground(saved_fg);
 }

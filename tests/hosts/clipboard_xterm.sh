@@ -21,7 +21,8 @@ expect_selection() {
 
 # What the pane shows, read from a dump of the window: "COLUMN,ROW COLOUR",
 # the editor's cursor cell (or "none") and the colour in the middle of the
-# screen, where the about box and the alerts stand.
+# screen, where the about box and the alerts stand. The cursor is xterm's own,
+# a magenta block on its cell.
 pane_state() { shot 2>/dev/null && pixels "$scratch/window.xwd" cells 40 12 2>/dev/null; }
 
 # Waits up to 20 s until the pane's state matches a pattern; fails with what
@@ -46,7 +47,7 @@ expect_pane() {
 # more, and said.
 wid=''
 for attempt in 1 2; do
-  (cd "$scratch" && exec xterm -geometry 100x35 -xrm 'XTerm*allowWindowOps: true' \
+  (cd "$scratch" && exec xterm -geometry 100x35 -xrm 'XTerm*allowWindowOps: true' -xrm 'XTerm*cursorColor: #ff00ff' \
     -e env VELLUX_DISPLAY=terminal VELLUX_LOG="$scratch/xterm.log" "$vellux") >"$scratch/xterm.out" 2>&1 &
   vellux_pid=$!
   for _ in $(seq 300); do

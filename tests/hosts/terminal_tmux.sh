@@ -38,6 +38,18 @@ editor_pid() {
 
 # Starts the editor with ARGS and waits for its menu bar and status line.
 # F12 means nothing to the editor: it closes the about box when one is shown.
+# Waits up to 5 s until the terminal's cursor is WANT: "1 X,Y" shown on a
+# cell, "0" hidden.
+wait_cursor() {  # WANT WHAT
+  local state='' i
+  for ((i = 0; i < 50; i++)); do
+    state=$(t display -p -t vt '#{cursor_flag} #{cursor_x},#{cursor_y}')
+    [[ $state == "$1" || ($1 == 0 && $state == 0\ *) ]] && return 0
+    sleep 0.1
+  done
+  fail "$2: the terminal's cursor is '$state', not '$1'"
+}
+
 start_editor() {
   press "clear; VELLUX_DISPLAY=terminal $vellux $*; echo \"exit=\$?\"" Enter
   wait_for "Line:"
@@ -76,7 +88,9 @@ screen=$(pane)
 for word in File Block Text Tools Utilities Help "Line:" "Col:"; do
   grep -qF -- "$word" <<<"$screen" || fail "no '$word' on the screen"
 done
-[[ $(flag alternate_on) == 1 && $(flag cursor_flag) == 0 ]] || fail "no alternate screen or a visible cursor"
+[[ $(flag alternate_on) == 1 ]] || fail "no alternate screen"
+# The text cursor is the terminal's own, on line 1, column 1.
+wait_cursor "1 0,2" "the about box closed"
 [[ $(flag mouse_any_flag) == 1 && $(flag mouse_sgr_flag) == 1 ]] || fail "no SGR mouse reports with motion"
 
 echo "2. Esc ends the program and the pane is back at its shell"
@@ -188,13 +202,16 @@ type_text "Hello tmux"
 press Enter
 type_text "second line"
 wait_for "second line"
+wait_cursor "1 11,3" "after 'second line'"
 press C-w
 wait_for "Save File"
+wait_cursor 0 "the file selector open"
 press Tab
 type_text "$work/out.txt"
 press Enter
 wait_for "Completed"
 wait_gone "Completed"
+wait_cursor "1 11,3" "the file selector closed"
 expect_bytes "$work/out.txt" 'Hello tmux\r\nsecond line\r\n'
 # The pane's title names the saved file; the old title comes back at the end.
 [[ $(flag pane_title) == "VELLUX v4.0 - out.txt (DOS, CP437)" ]] || fail "the pane's title is '$(flag pane_title)'"

@@ -9,8 +9,10 @@
   xwd_pixels.py DUMP png OUT.png          -> the dump as a PNG (for a look)
   xwd_pixels.py DUMP cells X Y            -> "CURSOR RRGGBB" for the editor's 80 x 30 cells in a
                                              terminal window, found by its menu bar: the column
-                                             and row of its cursor (a wholly black cell, "none"
-                                             without one) and the colour of cell (X, Y)
+                                             and row of its cursor (a wholly black cell, or
+                                             wholly magenta: a terminal's own cursor in that
+                                             colour; "none" without one) and the colour of
+                                             cell (X, Y)
 """
 import struct
 import sys
@@ -89,7 +91,7 @@ def main():
         def cell(c, r):
             return [rgb(h, left + c * cw + dx, top + r * ch + dy) for dy in range(ch) for dx in range(cw)]
         cursor = next(("%d,%d" % (c, r) for r in range(1, 30) for c in range(80)
-                       if set(cell(c, r)) == {(0, 0, 0)}), "none")
+                       if set(cell(c, r)) in ({(0, 0, 0)}, {(255, 0, 255)})), "none")
         cx, cy = map(int, sys.argv[3:5])
         print(cursor, "%02x%02x%02x" % rgb(h, left + cx * cw + 1, top + cy * ch + 1))
     elif what == "png":

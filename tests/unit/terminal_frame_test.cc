@@ -23,7 +23,10 @@ int entry_index(int entry) {
 
 // Just enough of a terminal to replay frames: cursor position, relative
 // moves, CR and LF, the SGR codes the writer uses (24-bit colours and the 16
-// entries, taken as the DAC's start values), UTF-8 characters; no wrapping.
+// entries, taken as the DAC's start values), UTF-8 characters, the cursor
+// saved and restored with the pen, shown or hidden and its shape; no
+// wrapping. With `erase_colour`, a row scrolled in is blank in the pen's
+// background, else made up.
 struct Terminal {
   struct Cell {
     char32_t ch = U'?';
@@ -34,6 +37,13 @@ struct Terminal {
   int row = 0, column = 0;
   int top = 0, bottom = cell_rows - 1;
   Cell pen;
+  bool erase_colour = false;
+  bool cursor_shown = false;
+  int cursor_shape = 0;  // DECSCUSR's number
+  struct Saved {
+    int row = 0, column = 0;
+    Cell pen;
+  } saved;
 
   void feed(const std::string& bytes) {
     size_t at = 0;
@@ -51,7 +61,18 @@ struct Terminal {
       }
       if (bytes[at] == '\x1b') {
         ASSERT_LT(at + 1, bytes.size());
+        if (bytes[at + 1] == '7' || bytes[at + 1] == '8') {
+          if (bytes[at + 1] == '7') saved = {row, column, pen};
+          else row = saved.row, column = saved.column, pen = saved.pen;
+          at += 2;
+          continue;
+        }
         ASSERT_EQ(bytes[at + 1], '[');
+        if (bytes.compare(at, 6, "\x1b[?25h") == 0 || bytes.compare(at, 6, "\x1b[?25l") == 0) {
+          cursor_shown = bytes[at + 5] == 'h';
+          at += 6;
+          continue;
+        }
         size_t end = at + 2;
         while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
         ASSERT_LT(end, bytes.size());
@@ -66,9 +87,14 @@ struct Terminal {
           }
         }
         const char final = bytes[end];
+        // A parameter left out or 0 is 1.
+        auto arg = [&](size_t k) { return k < p.size() && p[k] ? static_cast<int>(p[k]) : 1; };
         if (final == 'H') {
-          row = static_cast<int>(p[0]) - 1;
-          column = static_cast<int>(p[1]) - 1;
+          row = arg(0) - 1;
+          column = arg(1) - 1;
+        } else if (final == 'q') {
+          ASSERT_EQ(bytes[end - 1], ' ');
+          cursor_shape = static_cast<int>(p[0]);
         } else if (final == 'C') {
           column += static_cast<int>(p[0] ? p[0] : 1);
         } else if (final == 'D') {
@@ -83,7 +109,8 @@ struct Terminal {
           auto row_at = [&](int r) { return cells.begin() + r * cell_columns; };
           if (final == 'S') std::copy(row_at(top + 1), row_at(bottom + 1), row_at(top));
           else std::copy_backward(row_at(top), row_at(bottom), row_at(bottom + 1));
-          std::fill(row_at(final == 'S' ? bottom : top), row_at((final == 'S' ? bottom : top) + 1), Cell{U'~'});
+          const Cell fill = erase_colour ? Cell{U' ', 1, pen.bg} : Cell{U'~'};
+          std::fill(row_at(final == 'S' ? bottom : top), row_at((final == 'S' ? bottom : top) + 1), fill);
         } else if (final == 'A') {
           row -= static_cast<int>(p[0] ? p[0] : 1);
         } else if (final == 'B') {
@@ -174,7 +201,7 @@ TEST(TerminalFrame, AnUnchangedScreenSendsNothingAndOneChangeOnlyThatCell) {
   cells[0] = {U'A', 15, 8};
   std::string coloured;
   writer.write(cells, palette, coloured);
-  EXPECT_EQ(coloured, "\x1b[1;1H\x1b[38;2;255;255;255mA");
+  EXPECT_EQ(coloured, "\x1b[H\x1b[38;2;255;255;255mA");
 }
 
 TEST(TerminalFrame, WithThePaletteColoursAreItsEntries) {
@@ -190,7 +217,7 @@ TEST(TerminalFrame, WithThePaletteColoursAreItsEntries) {
   cells[0] = {U'A', 14, 4};  // yellow on red: bright ANSI 3 on ANSI 1
   std::string one;
   writer.write(cells, palette, one);
-  EXPECT_EQ(one, "\x1b[1;1H\x1b[93;41mA");
+  EXPECT_EQ(one, "\x1b[H\x1b[93;41mA");
   // A DAC change sends no cells: the terminal's entry changes.
   palette[4] = 0x123456;
   std::string none;
@@ -216,7 +243,8 @@ TEST(TerminalFrame, TheShortestMoveAndTheShortestColours) {
       {11, 19, {U'x', 0, 8}, "\n\x1b[Dx"},              // the next row
       {12, 0, {U'x', 0, 8}, "\r\n\nx"},
       {8, 20, {U'x', 0, 8}, "\x1b[2Ax"},
-      {0, 78, {U'x', 0, 8}, "\x1b[1;79Hx"},               // far: absolute
+      {0, 78, {U'x', 0, 8}, "\x1b[;79Hx"},                // far: absolute, row 1 left out
+      {14, 0, {U'x', 0, 8}, "\x1b[15Hx"},                 // and column 1
       {10, 20, {U'x', 15, 1}, "\x1b[97;44mx"},           // white on blue: both entries
       {10, 20, {U'x', 0, 1}, "\x1b[44mx"},               // only what changes
       {10, 20, {U'x', 6, 8, true, true}, "\x1b[1;4;33mx"},  // brown, bold, underlined
@@ -254,7 +282,7 @@ TEST(TerminalFrame, TheShortestMoveAndTheShortestColours) {
   cells[0] = {U'A', 15, 1};
   std::string one;
   writer.write(cells, changed, one);
-  EXPECT_EQ(one, "\x1b[1;1H\x1b[97;48;2;18;52;86mA");
+  EXPECT_EQ(one, "\x1b[H\x1b[97;48;2;18;52;86mA");
 }
 
 // Rows that moved as a whole go by the terminal's own scrolling, up or down,
@@ -345,6 +373,114 @@ TEST(TerminalFrame, WhatIsSentRebuildsTheCells) {
   writer.write(cells, red, frame);
   cleared.feed(frame);
   EXPECT_TRUE(cleared.shows(cells, red));
+  }
+}
+
+// The text window of black on dark grey (each row its own letter) with the
+// status line's white on blue in row 0, as the editor shows them; the
+// writer's first frame sent.
+struct Editing {
+  Palette palette = standard_palette();
+  CellGrid cells;
+  FrameWriter writer;
+  Terminal terminal;
+  Editing() {
+    for (int i = 0; i < cell_columns * cell_rows; ++i)
+      cells[static_cast<size_t>(i)] =
+          i < cell_columns ? TerminalCell{U'1', 15, 1} : TerminalCell{static_cast<char32_t>(U'a' + i / cell_columns % 26), 0, 8};
+    writer.use_palette(true);
+    writer.use_cursor_shape(true);
+    writer.use_erase_colour(true);
+    terminal.erase_colour = true;
+    send();
+  }
+  std::string send() {
+    std::string frame;
+    writer.write(cells, palette, frame);
+    terminal.feed(frame);
+    EXPECT_TRUE(terminal.shows(cells, palette));
+    return frame;
+  }
+  TerminalCell& at(int row, int column) { return cells[static_cast<size_t>(row * cell_columns + column)]; }
+};
+
+// The terminal's cursor stands where the text cursor is, in its shape: a
+// move of the cursor alone sends only the move, a typed character the
+// character and the status line's number between a save and a restore of the
+// cursor and colours, and a hidden cursor is hidden.
+TEST(TerminalFrame, TheTerminalsCursorIsTheTextCursor) {
+  Editing e;
+  e.writer.set_cursor(2, 0, false);
+  EXPECT_EQ(e.send(), "\x1b[2 q\x1b[3H\x1b[?25h");
+  EXPECT_TRUE(e.terminal.cursor_shown);
+  EXPECT_EQ(e.terminal.cursor_shape, 2);
+  EXPECT_EQ(e.send(), "");  // nothing changed: nothing sent
+
+  // A typed character: the cursor goes on by itself as it is written.
+  e.at(2, 0).ch = U'x';
+  e.at(0, 78).ch = U'2';
+  e.writer.set_cursor(2, 1, false);
+  EXPECT_EQ(e.send(), "x\x1b" "7\x1b[;79H\x1b[97;44m2\x1b" "8");
+  EXPECT_EQ(e.terminal.row, 2);
+  EXPECT_EQ(e.terminal.column, 1);
+
+  // Right, and Down: the status line's number and the cursor's move.
+  e.at(0, 78).ch = U'3';
+  e.writer.set_cursor(2, 2, false);
+  EXPECT_EQ(e.send(), "\x1b[;79H\x1b[97;44m3\x1b[3;3H");
+  e.at(0, 66).ch = U'2';
+  e.writer.set_cursor(3, 2, false);
+  EXPECT_EQ(e.send(), "\x1b" "7\x1b[;67H2\x1b" "8\n");
+  EXPECT_EQ(e.terminal.row, 3);
+  EXPECT_EQ(e.terminal.column, 2);
+
+  // Insert: a bar; a box over the cursor hides it; shown again.
+  e.writer.set_cursor(3, 2, true);
+  EXPECT_EQ(e.send(), "\x1b[4 q");
+  e.writer.set_cursor(-1, 0, false);
+  EXPECT_EQ(e.send(), "\x1b[?25l");
+  EXPECT_FALSE(e.terminal.cursor_shown);
+  e.writer.set_cursor(3, 2, true);
+  EXPECT_EQ(e.send(), "\x1b[?25h");
+  // After the terminal was cleared its shape and showing are sent again.
+  e.writer.invalidate();
+  e.terminal = Terminal{};
+  e.terminal.erase_colour = true;
+  const std::string all = e.send();
+  EXPECT_NE(all.find("\x1b[4 q"), std::string::npos);
+  EXPECT_EQ(all.substr(all.size() - 6), "\x1b[?25h");
+  EXPECT_TRUE(e.terminal.cursor_shown);
+  EXPECT_EQ(e.terminal.row, 3);
+  EXPECT_EQ(e.terminal.column, 2);
+  // Without the shape (the Linux console), none is set.
+  FrameWriter plain;
+  plain.set_cursor(1, 1, true);
+  std::string frame;
+  plain.write(e.cells, e.palette, frame);
+  EXPECT_EQ(frame.find(" q"), std::string::npos);
+}
+
+// Where the terminal fills a row it scrolls in with the background set, the
+// background is set first and only the row's other cells are written.
+TEST(TerminalFrame, ARowScrolledInIsBlankInItsBackground) {
+  for (bool erase : {true, false}) {
+    SCOPED_TRACE(erase ? "erase colour" : "made-up row");
+    Editing e;
+    e.writer.use_erase_colour(erase);
+    e.terminal.erase_colour = erase;
+    // The status line's row in the state: the row that comes in wants
+    // another background.
+    e.at(0, 5).ch = U'9';
+    e.send();
+    for (int r = 2; r < cell_rows - 1; ++r)
+      for (int c = 0; c < cell_columns; ++c) e.at(r, c) = e.at(r + 1, c);
+    for (int c = 0; c < cell_columns; ++c) e.at(cell_rows - 1, c) = {c < 4 ? U'n' : U' ', 0, 8};
+    const std::string frame = e.send();
+    if (erase) {
+      EXPECT_EQ(frame, "\x1b[100m\x1b[3r\x1b[S\x1b[r\x1b[30H\x1b[30mnnnn");
+    } else {
+      EXPECT_GT(frame.size(), 80u);
+    }
   }
 }
 

@@ -45,10 +45,13 @@ void append_move(std::string& out, int from_row, int from_column, int row, int c
     if (to == from) return {};
     return to > from ? sequence(static_cast<unsigned>(to - from), 'C') : sequence(static_cast<unsigned>(from - to), 'D');
   };
+  // Row 1 and column 1 are the defaults, left out.
   std::string best = "\x1b[";
-  append_number(best, static_cast<unsigned>(row + 1));
-  best += ';';
-  append_number(best, static_cast<unsigned>(column + 1));
+  if (row > 0) append_number(best, static_cast<unsigned>(row + 1));
+  if (column > 0) {
+    best += ';';
+    append_number(best, static_cast<unsigned>(column + 1));
+  }
   best += 'H';
   auto consider = [&](std::string s) {
     if (s.size() < best.size()) best = std::move(s);
@@ -112,8 +115,113 @@ std::string palette_sequence(const Palette& palette, const Palette* shown) {
   return out;
 }
 
-template <typename ShownOf>
-void FrameWriter::scroll(const TerminalCell* cells, const ShownOf& shown_of, std::string& out) {
+uint32_t FrameWriter::colour(uint8_t index) const {
+  // In palette mode a colour is kept as its palette index.
+  static const Palette start = start_palette();
+  const int i = index & 15;
+  if (use_palette_) return static_cast<uint32_t>(i);
+  if (start_colours_ && (*palette_)[i] == start[i]) return entry_colour | static_cast<uint32_t>(i);
+  return (*palette_)[i];
+}
+
+// A blank shows no ink: its foreground and boldness are whatever the
+// terminal has at hand.
+FrameWriter::Shown FrameWriter::shown_of(const TerminalCell& c) const {
+  if (c.ch == U' ' && !c.underline) return Shown{c.ch, any_colour, colour(c.bg), false, false};
+  return Shown{c.ch, colour(c.fg), colour(c.bg), c.bold, c.underline};
+}
+
+bool FrameWriter::same_look(const Shown& s) const {
+  if (!state_known_ || s.bg != state_.bg || s.underline != state_.underline) return false;
+  return s.fg == any_colour || (s.fg == state_.fg && s.bold == state_.bold);
+}
+
+void FrameWriter::set_state(const Shown& want, std::string& out) {
+  std::string codes;
+  auto add = [&](const char* code) {
+    if (!codes.empty()) codes += ';';
+    codes += code;
+  };
+  const bool blank = want.fg == any_colour;
+  const uint32_t fg = blank ? (state_known_ ? state_.fg : colour(0)) : want.fg;
+  const bool bold = blank ? state_known_ && state_.bold : want.bold;
+  if (!state_known_) {
+    add("0");
+    if (bold) add("1");
+    if (want.underline) add("4");
+  } else {
+    if (bold != state_.bold) add(bold ? "1" : "22");
+    if (want.underline != state_.underline) add(want.underline ? "4" : "24");
+  }
+  auto add_colour = [&](uint32_t c, bool background) {
+    if (!use_palette_ && !(c & entry_colour)) {
+      add(background ? "48;2" : "38;2");
+      codes += ';';
+      append_rgb(codes, c);
+      return;
+    }
+    const int t = terminal_colour(static_cast<int>(c & 15));
+    if (!codes.empty()) codes += ';';
+    append_number(codes, static_cast<unsigned>((t < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (t & 7)));
+  };
+  if (!state_known_ || fg != state_.fg) add_colour(fg, false);
+  if (!state_known_ || want.bg != state_.bg) add_colour(want.bg, true);
+  if (!codes.empty()) {
+    out += "\x1b[";
+    out += codes;
+    out += 'm';
+  }
+  state_ = {0, fg, want.bg, bold, want.underline};
+  state_known_ = true;
+}
+
+// Moves to the cell and writes it.
+void FrameWriter::put(int i, const Shown& want, std::string& out) {
+  const int row = i / width_, column = i % width_;
+  if (row != cursor_row_ || column != cursor_column_) {
+    const int gap = cursor_column_ < 0 ? 0 : column - cursor_column_;
+    bool rewrite = row == cursor_row_ && gap > 0 && gap <= 4;
+    for (int k = cursor_column_; rewrite && k < column; ++k) {
+      const Shown& s = shown_[static_cast<size_t>(row * width_ + k)];
+      rewrite = s.ch < 0x7F && same_look(s);
+    }
+    if (rewrite) {
+      // Cheaper to write the unchanged cells between again than to move.
+      for (int k = cursor_column_; k < column; ++k) out += static_cast<char>(shown_[static_cast<size_t>(row * width_ + k)].ch);
+    } else {
+      append_move(out, cursor_row_, cursor_column_, row, column);
+    }
+  }
+  if (!same_look(want)) set_state(want, out);
+  append_utf8(out, want.ch);
+  shown_[static_cast<size_t>(i)] = want;
+  cursor_row_ = row;
+  cursor_column_ = surely_narrow(want.ch) && column + 1 < width_ ? column + 1 : -1;
+}
+
+// The terminal's cursor where it was asked for, in its shape, shown or
+// hidden.
+void FrameWriter::place_cursor(std::string& out) {
+  const bool show = want_row_ >= 0 && want_row_ < height_ && want_column_ >= 0 && want_column_ < width_;
+  if (!show) {
+    if (cursor_shown_ != 0) out += "\x1b[?25l";
+    cursor_shown_ = 0;
+    return;
+  }
+  if (cursor_shape_ && cursor_bar_ != want_bar_) {
+    out += want_bar_ ? "\x1b[4 q" : "\x1b[2 q";  // steady underline, steady block
+    cursor_bar_ = want_bar_;
+  }
+  if (want_row_ != cursor_row_ || want_column_ != cursor_column_) {
+    append_move(out, cursor_row_, cursor_column_, want_row_, want_column_);
+    cursor_row_ = want_row_;
+    cursor_column_ = want_column_;
+  }
+  if (cursor_shown_ != 1) out += "\x1b[?25h";
+  cursor_shown_ = 1;
+}
+
+void FrameWriter::scroll(const TerminalCell* cells, std::string& out) {
   // Rows that moved up (or down) by one as a whole, at least this many: the
   // terminal scrolls them itself within a scrolling region (DECSTBM, SU/SD),
   // and only what differs after is written.
@@ -141,22 +249,37 @@ void FrameWriter::scroll(const TerminalCell* cells, const ShownOf& shown_of, std
   // The region holds the moved rows and the row that comes in.
   const int top = best_by > 0 ? best_first : best_first - 1;
   const int bottom = top + best_count;
+  const int freed = best_by > 0 ? bottom : top;
+  // Where the terminal fills the new row with the background set, the
+  // background most of its cells want.
+  Shown fill{unknown_char};
+  if (erase_colour_) {
+    uint32_t best_bg = 0;
+    int best_n = 0;
+    for (int c = 0; c < width_; ++c) {
+      const uint32_t bg = shown_of(cells[freed * width_ + c]).bg;
+      int n = 0;
+      for (int k = 0; k < width_; ++k) n += shown_of(cells[freed * width_ + k]).bg == bg;
+      if (n > best_n) best_bg = bg, best_n = n;
+      if (best_n * 2 > width_) break;
+    }
+    fill = Shown{U' ', any_colour, best_bg, false, false};
+    if (!same_look(fill)) set_state(fill, out);
+  }
   out += "\x1b[";
   append_number(out, static_cast<unsigned>(top + 1));
-  out += ';';
-  append_number(out, static_cast<unsigned>(bottom + 1));
+  if (bottom + 1 < height_) {  // the last row is the default
+    out += ';';
+    append_number(out, static_cast<unsigned>(bottom + 1));
+  }
   out += best_by > 0 ? "r\x1b[S\x1b[r" : "r\x1b[T\x1b[r";
   // Setting and clearing the region puts the cursor home.
   cursor_row_ = 0;
   cursor_column_ = 0;
   const auto row_at = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row * width_); };
-  if (best_by > 0) {
-    std::copy(row_at(top + 1), row_at(bottom + 1), row_at(top));
-    std::fill(row_at(bottom), row_at(bottom + 1), Shown{unknown_char});
-  } else {
-    std::copy_backward(row_at(top), row_at(bottom), row_at(bottom + 1));
-    std::fill(row_at(top), row_at(top + 1), Shown{unknown_char});
-  }
+  if (best_by > 0) std::copy(row_at(top + 1), row_at(bottom + 1), row_at(top));
+  else std::copy_backward(row_at(top), row_at(bottom), row_at(bottom + 1));
+  std::fill(row_at(freed), row_at(freed + 1), fill);
 }
 
 void FrameWriter::write(const TerminalCell* cells, int width, int height, const Palette& palette, std::string& out) {
@@ -166,94 +289,60 @@ void FrameWriter::write(const TerminalCell* cells, int width, int height, const 
     shown_.assign(static_cast<size_t>(width) * height, Shown{});
     valid_ = false;
   }
-  int& cursor_row = cursor_row_;
-  int& cursor_column = cursor_column_;
-  bool& state_known = state_known_;
-  Shown& state = state_;
-  // A blank shows no ink: its foreground and boldness are whatever the
-  // terminal has at hand.
-  // In palette mode a colour is kept as its palette index.
-  const Palette start = start_palette();
-  auto colour = [&](uint8_t index) {
-    const int i = index & 15;
-    if (use_palette_) return static_cast<uint32_t>(i);
-    if (start_colours_ && palette[i] == start[i]) return entry_colour | static_cast<uint32_t>(i);
-    return palette[i];
-  };
-  auto shown_of = [&](const TerminalCell& c) {
-    if (c.ch == U' ' && !c.underline) return Shown{c.ch, any_colour, colour(c.bg), false, false};
-    return Shown{c.ch, colour(c.fg), colour(c.bg), c.bold, c.underline};
-  };
-  auto set_state = [&](const Shown& want) {
-    std::string codes;
-    auto add = [&](const char* code) {
-      if (!codes.empty()) codes += ';';
-      codes += code;
-    };
-    const bool blank = want.fg == any_colour;
-    const uint32_t fg = blank ? (state_known ? state.fg : colour(0)) : want.fg;
-    const bool bold = blank ? state_known && state.bold : want.bold;
-    if (!state_known) {
-      add("0");
-      if (bold) add("1");
-      if (want.underline) add("4");
+  palette_ = &palette;
+  if (valid_) scroll(cells, out);
+  changed_.clear();
+  for (int i = 0; i < width * height; ++i)
+    if (!valid_ || !(shown_[static_cast<size_t>(i)] == shown_of(cells[i]))) changed_.push_back(i);
+
+  // A few cells away from where the cursor goes (the status line's numbers
+  // beside a typed character): those on the cursor's row first, then the
+  // others between a save of the cursor and drawing state (DECSC) and its
+  // restore (DECRC), which is shorter than a move back and a colour change,
+  // where it is.
+  constexpr size_t few_cells = 16;
+  const bool cursor_on_grid = want_row_ >= 0 && want_row_ < height && want_column_ >= 0 && want_column_ < width;
+  if (valid_ && state_known_ && cursor_on_grid && changed_.size() <= few_cells) {
+    const std::vector<Shown> before = shown_;
+    const Pen start = pen();
+    const int shown_before = cursor_shown_, bar_before = cursor_bar_;
+    std::string plain;
+    for (int i : changed_) put(i, shown_of(cells[i]), plain);
+    place_cursor(plain);
+    const Pen plain_end = pen();
+    const int shown_after = cursor_shown_, bar_after = cursor_bar_;
+    std::string saved;
+    shown_ = before;
+    set_pen(start);
+    cursor_shown_ = shown_before;
+    cursor_bar_ = bar_before;
+    bool off_row = false;
+    for (int i : changed_)
+      if (i / width == want_row_) put(i, shown_of(cells[i]), saved);
+      else off_row = true;
+    if (off_row) {
+      saved += "\x1b" "7";
+      const Pen mark = pen();
+      for (int i : changed_)
+        if (i / width != want_row_) put(i, shown_of(cells[i]), saved);
+      saved += "\x1b" "8";
+      set_pen(mark);
+      place_cursor(saved);
+    }
+    if (off_row && saved.size() < plain.size()) {
+      out += saved;
     } else {
-      if (bold != state.bold) add(bold ? "1" : "22");
-      if (want.underline != state.underline) add(want.underline ? "4" : "24");
+      // The shown cells are the same either way.
+      set_pen(plain_end);
+      cursor_shown_ = shown_after;
+      cursor_bar_ = bar_after;
+      out += plain;
     }
-    auto add_colour = [&](uint32_t c, bool background) {
-      if (!use_palette_ && !(c & entry_colour)) {
-        add(background ? "48;2" : "38;2");
-        codes += ';';
-        append_rgb(codes, c);
-        return;
-      }
-      const int t = terminal_colour(static_cast<int>(c & 15));
-      if (!codes.empty()) codes += ';';
-      append_number(codes, static_cast<unsigned>((t < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (t & 7)));
-    };
-    if (!state_known || fg != state.fg) add_colour(fg, false);
-    if (!state_known || want.bg != state.bg) add_colour(want.bg, true);
-    if (!codes.empty()) {
-      out += "\x1b[";
-      out += codes;
-      out += 'm';
-    }
-    state = {0, fg, want.bg, bold, want.underline};
-    state_known = true;
-  };
-  auto same_look = [&](const Shown& s) {
-    if (!state_known || s.bg != state.bg || s.underline != state.underline) return false;
-    return s.fg == any_colour || (s.fg == state.fg && s.bold == state.bold);
-  };
-
-  if (valid_) scroll(cells, shown_of, out);
-
-  for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column) {
-      const int i = row * width + column;
-      const Shown want = shown_of(cells[i]);
-      if (valid_ && shown_[static_cast<size_t>(i)] == want) continue;
-      if (row != cursor_row || column != cursor_column) {
-        const int gap = cursor_column < 0 ? 0 : column - cursor_column;
-        bool rewrite = row == cursor_row && gap > 0 && gap <= 4;
-        for (int k = cursor_column; rewrite && k < column; ++k) {
-          const Shown& s = shown_[static_cast<size_t>(row * width + k)];
-          rewrite = s.ch < 0x7F && same_look(s);
-        }
-        if (rewrite) {
-          // Cheaper to write the unchanged cells between again than to move.
-          for (int k = cursor_column; k < column; ++k) out += static_cast<char>(shown_[static_cast<size_t>(row * width + k)].ch);
-        } else {
-          append_move(out, cursor_row, cursor_column, row, column);
-        }
-      }
-      if (!same_look(want)) set_state(want);
-      append_utf8(out, want.ch);
-      shown_[static_cast<size_t>(i)] = want;
-      cursor_row = row;
-      cursor_column = surely_narrow(want.ch) && column + 1 < width ? column + 1 : -1;
-    }
+    valid_ = true;
+    return;
+  }
+  for (int i : changed_) put(i, shown_of(cells[i]), out);
+  place_cursor(out);
   valid_ = true;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/codepage.hh"
 #include "platform/desktop.hh"
 #include "platform/hosts.hh"
+#include "platform/hosts/terminal/cursor.hh"
 #include "platform/hosts/terminal/frame.hh"
 #include "platform/hosts/terminal/host.hh"
 #include "platform/hosts/terminal/keys.hh"
@@ -57,6 +58,13 @@ class TerminalHost final : public Host {
     const char* term = std::getenv("TERM");
     linux_console_ = term && std::strncmp(term, "linux", 5) == 0;
     modes_.xterm_keys = !linux_console_;
+    // The cursor's shape where DECSCUSR is known (the Linux console takes
+    // the sequence for another); a scrolled-in row filled with the
+    // background set where the terminal is known to do so (tmux, xterm and
+    // the Linux console).
+    writer_.use_cursor_shape(!linux_console_);
+    const auto named = [&](const char* prefix) { return term && std::strncmp(term, prefix, std::strlen(prefix)) == 0; };
+    writer_.use_erase_colour(named("tmux") || named("xterm") || linux_console_ || std::getenv("TMUX"));
     const unsigned char erase = tty_erase_char();
     backspace_ = erase == 0x08 ? 0x08 : 0x7F;
     tty_enter(modes_);
@@ -121,6 +129,13 @@ class TerminalHost final : public Host {
       widgets_.apply(screen.pixels, drawn_widgets(), picture_cells_);
       cells = &picture_cells_;
     }
+    int cursor_x, cursor_y;
+    text_cursor(cursor_x, cursor_y);
+    // The text cursor, where it shows, as the terminal's own cursor; none
+    // while a box, menu or dialog is open, which takes the keys (the cell
+    // then shows the cursor's pixels as they are).
+    CellCursor cursor;
+    if (screen.mode != mode_text && !open_area()) cursor = take_out_cursor(screen.pixels, cursor_x, cursor_y, text_cursor_shape(), picture_cells_);
     ViewInput in;
     in.columns = columns_;
     in.rows = rows_;
@@ -138,8 +153,6 @@ class TerminalHost final : public Host {
         in.open_bottom = std::clamp(std::max(in.open_bottom, bottom), 0, cell_rows - 1);
       }
     }
-    int cursor_x, cursor_y;
-    text_cursor(cursor_x, cursor_y);
     in.cursor_row = std::clamp(cursor_y / 16, 0, cell_rows - 1);
     in.cursor_column = std::clamp(cursor_x / 8, 0, cell_columns - 1);
     TerminalView view;
@@ -154,6 +167,11 @@ class TerminalHost final : public Host {
       clear_ = false;
     }
     view_.compose(*cells, composed_);
+    int cursor_column, cursor_row;
+    if (cursor.row >= 0 && view_.terminal_cell(cursor.column, cursor.row, cursor_column, cursor_row))
+      writer_.set_cursor(cursor_row, cursor_column, cursor.bar);
+    else
+      writer_.set_cursor(-1, 0, false);
     const Palette palette = dac_palette();
     if (palette_known_ == 0xFFFF && (!palette_shown_ || *palette_shown_ != palette)) {
       frame += palette_sequence(palette, palette_shown_ ? &*palette_shown_ : nullptr);

@@ -118,7 +118,9 @@ void set_leave_sequence(const TerminalModes& modes) {
   if (modes.kitty_keys) s += "\x1b[<u";
   if (modes.pixel_mouse) s += "\x1b[?1016l";
   s += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-  if (modes.xterm_keys) s += "\x1b[>4;0m\x1b[>0s\x1b[?1036r\x1b[23;0t";
+  // The keyboard modes and title as they were, the cursor's shape the
+  // terminal's own.
+  if (modes.xterm_keys) s += "\x1b[>4;0m\x1b[>0s\x1b[?1036r\x1b[23;0t\x1b[0 q";
   s += "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
   leave_length = std::min(s.size(), sizeof leave_sequence);
   std::memcpy(leave_sequence, s.data(), leave_length);

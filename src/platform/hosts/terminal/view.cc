@@ -53,6 +53,14 @@ bool TerminalView::picture_cell(int column, int row, int& picture_column, int& p
   return picture_row >= 0;
 }
 
+bool TerminalView::terminal_cell(int picture_column, int picture_row, int& column, int& row) const {
+  column = picture_column - first_column_ + left_;
+  if (column < left_ || column >= left_ + shown_columns_) return false;
+  const auto at = std::find(picture_rows_.begin(), picture_rows_.end(), picture_row);
+  row = static_cast<int>(at - picture_rows_.begin());
+  return at != picture_rows_.end() && picture_row >= 0;
+}
+
 void TerminalView::compose(const CellGrid& picture, std::vector<TerminalCell>& out) const {
   out.assign(static_cast<size_t>(columns_) * rows_, TerminalCell{});
   for (int r = 0; r < rows_; ++r)

@@ -31,6 +31,8 @@ class TerminalView {
   bool small() const { return small_; }
   // The picture's cell that a terminal cell shows, false when it shows none.
   bool picture_cell(int column, int row, int& picture_column, int& picture_row) const;
+  // The terminal cell that shows a picture's cell, false when none does.
+  bool terminal_cell(int picture_column, int picture_row, int& column, int& row) const;
   // The terminal cells: the picture's where it shows, blank around it, the
   // hint in a small terminal.
   void compose(const CellGrid& picture, std::vector<TerminalCell>& out) const;
