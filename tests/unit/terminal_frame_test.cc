@@ -38,6 +38,7 @@ struct Terminal {
   int top = 0, bottom = cell_rows - 1;
   Cell pen;
   bool erase_colour = false;
+  uint32_t default_fg = 1, default_bg = 1;  // what SGR 0 gives
   bool cursor_shown = false;
   int cursor_shape = 0;  // DECSCUSR's number
   struct Saved {
@@ -117,7 +118,7 @@ struct Terminal {
           row += static_cast<int>(p[0] ? p[0] : 1);
         } else if (final == 'm') {
           for (size_t i = 0; i < p.size(); ++i) {
-            if (p[i] == 0) pen = Cell{};
+            if (p[i] == 0) pen = Cell{U'?', default_fg, default_bg};
             else if (p[i] == 1) pen.bold = true;
             else if (p[i] == 22) pen.bold = false;
             else if (p[i] == 4) pen.underline = true;
@@ -458,6 +459,28 @@ TEST(TerminalFrame, TheTerminalsCursorIsTheTextCursor) {
   std::string frame;
   plain.write(e.cells, e.palette, frame);
   EXPECT_EQ(frame.find(" q"), std::string::npos);
+}
+
+// With the terminal's default colours set to two palette entries, SGR 0
+// alone gives them.
+TEST(TerminalFrame, TheDefaultColoursComeFromSgrZero) {
+  Editing e;
+  e.writer.use_default_colours(15, 1);
+  e.terminal.default_fg = e.palette[15];
+  e.terminal.default_bg = e.palette[1];
+  e.writer.set_cursor(2, 0, false);
+  const std::string all = e.send();
+  EXPECT_EQ(all.find("\x1b[97;44m"), std::string::npos);
+  e.at(2, 0).ch = U'x';
+  e.at(0, 78).ch = U'2';
+  e.writer.set_cursor(2, 1, false);
+  EXPECT_EQ(e.send(), "x\x1b" "7\x1b[;79H\x1b[m2\x1b" "8");
+  // Underlined in them: SGR 0 and 4; bold white on black: 0, 1 and black.
+  e.at(0, 10).underline = true;
+  e.at(0, 40) = {U'B', 15, 0, true};
+  e.send();
+  e.at(0, 10).underline = false;
+  e.send();
 }
 
 // Where the terminal fills a row it scrolls in with the background set, the

@@ -194,17 +194,20 @@ TEST(TerminalKeys, PaletteAnswersAndOtherOperatingSystemCommands) {
   struct Row {
     const char* bytes;
     int index, rgb;
+    TerminalInput::Kind kind = TerminalInput::palette_colour;
   } rows[] = {
       {"\x1b]4;1;rgb:cdcd/0000/0000\x1b\\", 1, 0xCD0000},  // four digits, ST
       {"\x1b]4;12;rgb:ff/55/55\a", 12, 0xFF5555},          // two digits, BEL
       {"\x1b]4;3;rgb:f/8/0\a", 3, 0xFF8800},               // one digit
+      {"\x1b]10;rgb:ffff/ffff/ffff\x1b\\", 10, 0xFFFFFF, TerminalInput::default_colour},  // the default colours
+      {"\x1b]11;rgb:00/00/aa\a", 11, 0x0000AA, TerminalInput::default_colour},
   };
   for (const Row& r : rows) {
     const std::string bytes = r.bytes;
     Decoded d = decode_terminal_input(bytes + "x", DecodeOptions{});
     ASSERT_EQ(d.status, DecodeStatus::complete) << bytes;
     EXPECT_EQ(d.length, bytes.size()) << bytes;
-    EXPECT_EQ(d.input.kind, TerminalInput::palette_colour) << bytes;
+    EXPECT_EQ(d.input.kind, r.kind) << bytes;
     EXPECT_EQ(d.input.code, r.index) << bytes;
     EXPECT_EQ(d.input.value, r.rgb) << bytes;
     // Cut anywhere, it waits for the rest.
@@ -212,7 +215,7 @@ TEST(TerminalKeys, PaletteAnswersAndOtherOperatingSystemCommands) {
       EXPECT_EQ(decode_terminal_input(bytes.substr(0, n), DecodeOptions{}).status, DecodeStatus::partial) << n;
   }
   // Another command's answer means nothing, and is no key.
-  Decoded d = decode_terminal_input("\x1b]10;rgb:ffff/ffff/ffff\x1b\\", DecodeOptions{});
+  Decoded d = decode_terminal_input("\x1b]12;rgb:ffff/ffff/ffff\x1b\\", DecodeOptions{});
   EXPECT_EQ(d.input.kind, TerminalInput::ignored);
   EXPECT_EQ(d.length, 25u);
   // Alt+] typed alone is still that key once nothing more comes.

@@ -96,22 +96,41 @@ int terminal_colour(int index) {
   return ansi[index & 7] | (index & 8);
 }
 
+namespace {
+
+// rgb:RR/GG/BB
+void append_colour_spec(std::string& out, uint32_t rgb) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += "rgb:";
+  for (int shift : {16, 8, 0}) {
+    const unsigned v = rgb >> shift & 255;
+    out += hex[v >> 4];
+    out += hex[v & 15];
+    if (shift) out += '/';
+  }
+}
+
+}  // namespace
+
 std::string palette_sequence(const Palette& palette, const Palette* shown) {
   std::string out;
-  static constexpr char hex[] = "0123456789abcdef";
   for (int i = 0; i < 16; ++i) {
     if (shown && (*shown)[i] == palette[i]) continue;
     out += out.empty() ? "\x1b]4;" : ";";
     append_number(out, static_cast<unsigned>(terminal_colour(i)));
-    out += ";rgb:";
-    for (int shift : {16, 8, 0}) {
-      const unsigned v = palette[i] >> shift & 255;
-      out += hex[v >> 4];
-      out += hex[v & 15];
-      if (shift) out += '/';
-    }
+    out += ';';
+    append_colour_spec(out, palette[i]);
   }
   if (!out.empty()) out += "\x1b\\";
+  return out;
+}
+
+std::string default_colours_sequence(uint32_t fg, uint32_t bg) {
+  std::string out = "\x1b]10;";
+  append_colour_spec(out, fg);
+  out += "\x1b\\\x1b]11;";
+  append_colour_spec(out, bg);
+  out += "\x1b\\";
   return out;
 }
 
@@ -137,25 +156,13 @@ bool FrameWriter::same_look(const Shown& s) const {
 }
 
 void FrameWriter::set_state(const Shown& want, std::string& out) {
-  std::string codes;
-  auto add = [&](const char* code) {
+  auto add = [](std::string& codes, const char* code) {
     if (!codes.empty()) codes += ';';
     codes += code;
   };
-  const bool blank = want.fg == any_colour;
-  const uint32_t fg = blank ? (state_known_ ? state_.fg : colour(0)) : want.fg;
-  const bool bold = blank ? state_known_ && state_.bold : want.bold;
-  if (!state_known_) {
-    add("0");
-    if (bold) add("1");
-    if (want.underline) add("4");
-  } else {
-    if (bold != state_.bold) add(bold ? "1" : "22");
-    if (want.underline != state_.underline) add(want.underline ? "4" : "24");
-  }
-  auto add_colour = [&](uint32_t c, bool background) {
+  auto add_colour = [&](std::string& codes, uint32_t c, bool background) {
     if (!use_palette_ && !(c & entry_colour)) {
-      add(background ? "48;2" : "38;2");
+      add(codes, background ? "48;2" : "38;2");
       codes += ';';
       append_rgb(codes, c);
       return;
@@ -164,9 +171,42 @@ void FrameWriter::set_state(const Shown& want, std::string& out) {
     if (!codes.empty()) codes += ';';
     append_number(codes, static_cast<unsigned>((t < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (t & 7)));
   };
-  if (!state_known_ || fg != state_.fg) add_colour(fg, false);
-  if (!state_known_ || want.bg != state_.bg) add_colour(want.bg, true);
-  if (!codes.empty()) {
+  // What changes from the state as it is.
+  const bool blank = want.fg == any_colour;
+  uint32_t fg = blank ? (state_known_ ? state_.fg : colour(0)) : want.fg;
+  bool bold = blank ? state_known_ && state_.bold : want.bold;
+  std::string codes;
+  if (!state_known_) {
+    add(codes, "0");
+    if (bold) add(codes, "1");
+    if (want.underline) add(codes, "4");
+  } else {
+    if (bold != state_.bold) add(codes, bold ? "1" : "22");
+    if (want.underline != state_.underline) add(codes, want.underline ? "4" : "24");
+  }
+  if (!state_known_ || fg != state_.fg) add_colour(codes, fg, false);
+  if (!state_known_ || want.bg != state_.bg) add_colour(codes, want.bg, true);
+  bool reset = false;
+  // Or all from SGR 0, with the terminal's default colours where they are two
+  // of its entries: SGR 0 alone (ESC [ m) gives both.
+  if (use_palette_ && default_fg_ >= 0) {
+    const uint32_t fg0 = static_cast<uint32_t>(default_fg_), bg0 = static_cast<uint32_t>(default_bg_);
+    const uint32_t reset_fg = blank ? fg0 : want.fg;
+    const bool reset_bold = !blank && want.bold;
+    std::string from_reset;
+    if (reset_bold) add(from_reset, "1");
+    if (want.underline) add(from_reset, "4");
+    if (reset_fg != fg0) add_colour(from_reset, reset_fg, false);
+    if (want.bg != bg0) add_colour(from_reset, want.bg, true);
+    if (!from_reset.empty()) from_reset = "0;" + from_reset;
+    if (codes.empty() ? false : from_reset.size() < codes.size()) {
+      codes = from_reset;
+      fg = reset_fg;
+      bold = reset_bold;
+      reset = true;
+    }
+  }
+  if (!codes.empty() || reset) {
     out += "\x1b[";
     out += codes;
     out += 'm';
@@ -295,12 +335,12 @@ void FrameWriter::write(const TerminalCell* cells, int width, int height, const 
   for (int i = 0; i < width * height; ++i)
     if (!valid_ || !(shown_[static_cast<size_t>(i)] == shown_of(cells[i]))) changed_.push_back(i);
 
-  // A few cells away from where the cursor goes (the status line's numbers
-  // beside a typed character): those on the cursor's row first, then the
+  // A frame of few cells (a key's) away from where the cursor goes (the
+  // status line's numbers): those on the cursor's row first, then the
   // others between a save of the cursor and drawing state (DECSC) and its
   // restore (DECRC), which is shorter than a move back and a colour change,
   // where it is.
-  constexpr size_t few_cells = 16;
+  constexpr size_t few_cells = 128;
   const bool cursor_on_grid = want_row_ >= 0 && want_row_ < height && want_column_ >= 0 && want_column_ < width;
   if (valid_ && state_known_ && cursor_on_grid && changed_.size() <= few_cells) {
     const std::vector<Shown> before = shown_;

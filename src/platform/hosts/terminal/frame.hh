@@ -30,6 +30,9 @@ int terminal_colour(int index);
 // that differ from `shown` (all when `shown` is null).
 std::string palette_sequence(const Palette& palette, const Palette* shown);
 
+// OSC 10 and 11 that set the terminal's default foreground and background.
+std::string default_colours_sequence(uint32_t fg, uint32_t bg);
+
 class FrameWriter {
  public:
   // Appends to `out` what turns the terminal's picture into `cells`, a
@@ -51,6 +54,14 @@ class FrameWriter {
   // The terminal fills a row it scrolls in with the background colour set
   // before (as it does what it erases): the row needs only its other cells.
   void use_erase_colour(bool on) { erase_colour_ = on; }
+  // With the palette: the terminal's default colours hold palette indices
+  // `fg` and `bg` (set by OSC 10 and 11), which SGR 0 then gives in a few
+  // bytes; -1 for none.
+  void use_default_colours(int fg, int bg) {
+    if (fg != default_fg_ || bg != default_bg_) invalidate();
+    default_fg_ = fg;
+    default_bg_ = bg;
+  }
   // Colours as the terminal's 16 palette entries (SGR 30-37, 90-97 and
   // 40-47, 100-107), which then hold the DAC's colours, rather than as 24-bit
   // colours: fewer bytes, and a DAC change recolours what is shown.
@@ -114,6 +125,7 @@ class FrameWriter {
   bool start_colours_ = false;
   bool cursor_shape_ = false;
   bool erase_colour_ = false;
+  int default_fg_ = -1, default_bg_ = -1;
   Shown state_;
   const Palette* palette_ = nullptr;  // during a write
   // The cursor asked for, and as the terminal has it (-1: not known).

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -65,6 +66,7 @@ class TerminalHost final : public Host {
     writer_.use_cursor_shape(!linux_console_);
     const auto named = [&](const char* prefix) { return term && std::strncmp(term, prefix, std::strlen(prefix)) == 0; };
     writer_.use_erase_colour(named("tmux") || named("xterm") || linux_console_ || std::getenv("TMUX"));
+    colours_settable_ = named("tmux") || std::getenv("TMUX");
     const unsigned char erase = tty_erase_char();
     backspace_ = erase == 0x08 ? 0x08 : 0x7F;
     tty_enter(modes_);
@@ -76,6 +78,8 @@ class TerminalHost final : public Host {
       if (!cell_width_) queries += "\x1b[16t";
       // The 16 colours of its palette, to be set to the DAC's and put back.
       for (int i = 0; i < 16; ++i) queries += "\x1b]4;" + std::to_string(i) + ";?\x1b\\";
+      // Its default colours, to be set to two of the DAC's and put back.
+      queries += "\x1b]10;?\x1b\\\x1b]11;?\x1b\\";
       send(queries + "\x1b[c");
     }
   }
@@ -166,6 +170,9 @@ class TerminalHost final : public Host {
       writer_.invalidate();
       clear_ = false;
     }
+    if (colours_settable_ && palette_known_ == 0xFFFF && defaults_known_ == 3 && default_pair_[0] < 0 &&
+        screen.mode != mode_text)
+      choose_default_colours(*cells);
     view_.compose(*cells, composed_);
     int cursor_column, cursor_row;
     if (cursor.row >= 0 && view_.terminal_cell(cursor.column, cursor.row, cursor_column, cursor_row))
@@ -176,6 +183,12 @@ class TerminalHost final : public Host {
     if (palette_known_ == 0xFFFF && (!palette_shown_ || *palette_shown_ != palette)) {
       frame += palette_sequence(palette, palette_shown_ ? &*palette_shown_ : nullptr);
       palette_shown_ = palette;
+    }
+    if (default_pair_[0] >= 0) {
+      const std::array<uint32_t, 2> rgb = {palette[static_cast<size_t>(default_pair_[0])],
+                                           palette[static_cast<size_t>(default_pair_[1])]};
+      if (!defaults_shown_ || *defaults_shown_ != rgb) frame += default_colours_sequence(rgb[0], rgb[1]);
+      defaults_shown_ = rgb;
     }
     std::string changes;
     writer_.write(composed_.data(), view_.columns(), view_.rows(), palette, changes);
@@ -238,6 +251,7 @@ class TerminalHost final : public Host {
   void resume() override {
     tty_enter(modes_);
     palette_shown_.reset();
+    defaults_shown_.reset();
     read_size();
     clear_ = true;
     present();
@@ -307,6 +321,7 @@ class TerminalHost final : public Host {
     if (tty_take_continue()) {
       tty_enter(modes_);
       palette_shown_.reset();
+      defaults_shown_.reset();
       clear_ = true;
     }
     if (tty_take_resize()) read_size();
@@ -452,13 +467,18 @@ class TerminalHost final : public Host {
           palette_known_ |= 1u << in.code;
           terminal_palette_[static_cast<size_t>(in.code)] = static_cast<uint32_t>(in.value);
           if (palette_known_ == 0xFFFF) {
-            Palette restore;  // by the palette index that stands for each entry
-            for (int i = 0; i < 16; ++i) restore[static_cast<size_t>(i)] = terminal_palette_[static_cast<size_t>(terminal_colour(i))];
-            tty_set_palette_restore(palette_sequence(restore, nullptr));
+            set_restore();
             writer_.use_palette(true);
             palette_shown_.reset();
             clear_ = true;
           }
+        }
+        return true;
+      case TerminalInput::default_colour:
+        if ((in.code == 10 || in.code == 11) && !(defaults_known_ >> (in.code - 10) & 1)) {
+          defaults_known_ |= 1u << (in.code - 10);
+          terminal_defaults_[static_cast<size_t>(in.code - 10)] = static_cast<uint32_t>(in.value);
+          set_restore();
         }
         return true;
       case TerminalInput::clipboard_text: take_clipboard(in); return true;
@@ -466,6 +486,19 @@ class TerminalHost final : public Host {
         ask_clipboard('c');
         return true;
       case TerminalInput::attributes:
+        // The answer after all the others: a terminal known to take the
+        // palette and default colours that did not tell its own (tmux with
+        // no client to ask) takes them anyway, and is reset to its own after.
+        if (colours_settable_ && palette_known_ != 0xFFFF) {
+          palette_known_ = 0xFFFF;
+          defaults_known_ = 3;
+          colours_reset_ = true;
+          set_restore();
+          writer_.use_palette(true);
+          palette_shown_.reset();
+          clear_ = true;
+        }
+        return true;
       case TerminalInput::ignored: return true;
     }
     return true;
@@ -492,6 +525,35 @@ class TerminalHost final : public Host {
     const std::vector<int> keys = keys_for_pasted_text(from_base64(in.text), skipped);
     paste_keys_.insert(paste_keys_.end(), keys.begin(), keys.end());
     if (skipped) bell();  // once for the paste, however many were left out
+  }
+
+  // What puts back the terminal's palette and default colours that it told
+  // and that are to be changed.
+  void set_restore() {
+    if (colours_reset_) {
+      tty_set_palette_restore("\x1b]104\x1b\\\x1b]110\x1b\\\x1b]111\x1b\\");
+      return;
+    }
+    if (palette_known_ != 0xFFFF) return;
+    Palette restore;  // by the palette index that stands for each entry
+    for (int i = 0; i < 16; ++i) restore[static_cast<size_t>(i)] = terminal_palette_[static_cast<size_t>(terminal_colour(i))];
+    std::string sequence = palette_sequence(restore, nullptr);
+    if (defaults_known_ == 3) sequence += default_colours_sequence(terminal_defaults_[0], terminal_defaults_[1]);
+    tty_set_palette_restore(sequence);
+  }
+
+  // The terminal's default colours become those of the top row's last
+  // character (the status line's column number, which changes with nearly
+  // every key): SGR 0 then gives them in three bytes. Only in tmux, whose
+  // pane shows no border in the default background around the cells.
+  void choose_default_colours(const CellGrid& cells) {
+    for (int c = cell_columns - 1; c >= 0; --c) {
+      const TerminalCell& cell = cells[static_cast<size_t>(c)];
+      if (cell.ch == U' ') continue;
+      default_pair_ = {cell.fg & 15, cell.bg & 15};
+      writer_.use_default_colours(default_pair_[0], default_pair_[1]);
+      return;
+    }
   }
 
   void use_pixels_if_possible() {
@@ -569,6 +631,12 @@ class TerminalHost final : public Host {
   unsigned palette_known_ = 0;        // the entries of the terminal's palette it has told
   Palette terminal_palette_{};        // by its own entry numbers
   std::optional<Palette> palette_shown_;  // what its entries were set to
+  bool colours_settable_ = false;  // tmux: OSC 4, 10 and 11 taken, and 104, 110 and 111 reset them
+  bool colours_reset_ = false;     // set without the terminal's own told: reset on the way out
+  unsigned defaults_known_ = 0;           // its default foreground (1) and background (2) told
+  std::array<uint32_t, 2> terminal_defaults_{};
+  std::array<int, 2> default_pair_ = {-1, -1};  // the palette indices they hold
+  std::optional<std::array<uint32_t, 2>> defaults_shown_;
   std::optional<Clock::time_point> partial_since_;
   CellPicture picture_;
   CellGrid picture_cells_;

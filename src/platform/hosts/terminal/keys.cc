@@ -505,8 +505,9 @@ Step osc(std::string_view b, const DecodeOptions& options, bool& not_osc) {
   unsigned index = 0, r = 0, g = 0, bl = 0;
   char rest = 0;
   const std::string text(body);
-  if (std::sscanf(text.c_str(), "4;%u;rgb:%x/%x/%x%c", &index, &r, &g, &bl, &rest) == 4 && index < 256) {
-    // Each component in 1 to 4 hexadecimal digits: its top 8 bits.
+  // The colour as 0xRRGGBB, each component in 1 to 4 hexadecimal digits:
+  // its top 8 bits.
+  auto colour = [&] {
     auto top8 = [&](unsigned v, std::string_view digits) {
       const size_t n = digits.size();
       return n >= 2 ? v >> (4 * (n - 2)) : v * 17;
@@ -514,12 +515,20 @@ Step osc(std::string_view b, const DecodeOptions& options, bool& not_osc) {
     const size_t colon = body.find(':');
     const std::string_view rgb = body.substr(colon + 1);
     const size_t s1 = rgb.find('/'), s2 = rgb.find('/', s1 + 1);
-    TerminalInput in;
+    return static_cast<int>((top8(r, rgb.substr(0, s1)) & 255) << 16 | (top8(g, rgb.substr(s1 + 1, s2 - s1 - 1)) & 255) << 8 |
+                            (top8(bl, rgb.substr(s2 + 1)) & 255));
+  };
+  TerminalInput in;
+  if (std::sscanf(text.c_str(), "4;%u;rgb:%x/%x/%x%c", &index, &r, &g, &bl, &rest) == 4 && index < 256) {
     in.kind = TerminalInput::palette_colour;
     in.code = static_cast<int>(index);
-    in.value = static_cast<int>((top8(r, rgb.substr(0, s1)) & 255) << 16 |
-                                (top8(g, rgb.substr(s1 + 1, s2 - s1 - 1)) & 255) << 8 |
-                                (top8(bl, rgb.substr(s2 + 1)) & 255));
+    in.value = colour();
+    return done(length, in);
+  }
+  if (std::sscanf(text.c_str(), "%u;rgb:%x/%x/%x%c", &index, &r, &g, &bl, &rest) == 4 && (index == 10 || index == 11)) {
+    in.kind = TerminalInput::default_colour;
+    in.code = static_cast<int>(index);
+    in.value = colour();
     return done(length, in);
   }
   return ignored(length);

@@ -26,6 +26,7 @@ struct TerminalInput {
     cell_pixels,   // the size of a cell: `x` wide, `y` high, in pixels
     attributes,    // the primary device attributes: the last answer to our queries
     palette_colour,  // an OSC 4 answer: palette entry `code` is `value` (0xRRGGBB)
+    default_colour,  // an OSC 10 or 11 answer: the default foreground (`code` 10) or background (11) is `value`
     clipboard_text,  // an OSC 52 answer: `text` in base64 from selection `code` ('c', 'p'; 0 unsaid);
                      // `value` 1 when too long to take (the rest up to its end is to be dropped)
     paste_request,   // Ctrl+Shift+V, where the terminal tells it from Ctrl+V: paste the CLIPBOARD
