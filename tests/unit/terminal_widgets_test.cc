@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "core/menu.hh"
 #include "platform/codepage.hh"
+#include "platform/host.hh"
 #include "platform/hosts/terminal/picture.hh"
 #include "platform/hosts/terminal/widgets.hh"
 #include "platform/screen.hh"
 #include "platform/ui/frame.hh"
 #include "screen/dialogs.hh"
+#include "screen/window.hh"
+#include "support/screen_capture.hh"
+#include "support/test_support.hh"
+#include "tools/about.hh"
 
 namespace vellux::platform {
 namespace {
@@ -130,6 +136,76 @@ TEST(TerminalWidgets, EachWidgetGivesTheSameCellsAtEachOfItsSixteenPixelRows) {
       }
     }
   }
+}
+
+// The screen's cells with the widgets drawn on them, worked out by searching
+// every cell's pixels and with the cells the widgets give left unsearched.
+struct BothWays {
+  CellGrid searched, given;
+  int given_cells = 0;
+};
+
+void give_widgets(CellMarks& marks) { WidgetCells::given(screen.pixels, drawn_widgets(), marks); }
+
+BothWays both_ways(CellPicture& picture) {
+  BothWays out;
+  CellPicture searching;
+  searching.reuse_found(false);
+  out.searched = searching.update(screen.pixels);
+  WidgetCells().apply(screen.pixels, drawn_widgets(), out.searched);
+  out.given = picture.update(screen.pixels, give_widgets);
+  WidgetCells().apply(screen.pixels, drawn_widgets(), out.given);
+  CellMarks marks;
+  give_widgets(marks);
+  for (bool m : marks) out.given_cells += m;
+  return out;
+}
+
+// The first cell where two grids differ, as "column,row".
+std::string first_difference(const CellGrid& a, const CellGrid& b) {
+  for (int i = 0; i < cell_columns * cell_rows; ++i)
+    if (!(a[static_cast<size_t>(i)] == b[static_cast<size_t>(i)]))
+      return std::to_string(i % cell_columns) + "," + std::to_string(i / cell_columns);
+  return "none";
+}
+TEST(TerminalWidgets, TheCellsTheWidgetsGiveNeedNoSearchAndComeOutTheSame) {
+  for (const auto& w : widgets)
+    for (int dy = 0; dy < 16; ++dy) {
+      set_video_mode(mode_graphics);
+      set_font_height(16);
+      clear_screen(3);
+      w.draw(96 + dy);
+      CellPicture picture;
+      const BothWays both = both_ways(picture);
+      EXPECT_GT(both.given_cells, 40) << w.name << " " << dy;
+      EXPECT_EQ(first_difference(both.searched, both.given), "none") << w.name << " drawn " << dy << " pixels lower";
+    }
+}
+
+// The editor's first screen (the about box over the empty window), and the
+// screen the box leaves: the cells it gave and that show the pixels again
+// are searched then.
+CellPicture* kept_picture = nullptr;
+BothWays first_screen;
+std::string take_first_screen() {
+  first_screen = both_ways(*kept_picture);
+  return "{}";
+}
+
+TEST(TerminalWidgets, TheFirstScreenFromTheWidgetsIsTheSameAsSearched) {
+  CellPicture picture;
+  kept_picture = &picture;
+  test::fresh_editor(std::string(test::capture_step) + "key space\n");
+  read_menu();
+  install_menu();
+  redraw_window();
+  set_state_writer(take_first_screen);
+  show_about_box();
+  EXPECT_GT(first_screen.given_cells, 250);
+  EXPECT_EQ(first_difference(first_screen.searched, first_screen.given), "none");
+  const BothWays after = both_ways(picture);
+  EXPECT_LT(after.given_cells, 50);
+  EXPECT_EQ(first_difference(after.searched, after.given), "none");
 }
 
 }  // namespace

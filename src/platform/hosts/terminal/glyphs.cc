@@ -1,5 +1,6 @@
 #include "platform/hosts/terminal/glyphs.hh"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -63,15 +64,21 @@ class GlyphTable {
 // The pixels of a 16-row block but one row (gap 0..15) or one column (gap
 // 16..23), which are left out (zero).
 constexpr int gaps = 24;
-Packed without_gap(const uint8_t* rows, int gap) {
-  uint8_t r[16];
-  for (int i = 0; i < 16; ++i) {
-    r[i] = rows[i];
-    if (gap < 16 && i == gap) r[i] = 0;
-    if (gap >= 16) r[i] = static_cast<uint8_t>(r[i] & ~(0x80u >> (gap - 16)));
-  }
-  return pack_rows(r, 16);
+Packed without_gap(const Packed& rows, int gap) {
+  // The bits to leave out, packed as the rows are.
+  static const auto masks = [] {
+    std::array<Packed, gaps> m;
+    for (int g = 0; g < gaps; ++g) {
+      uint8_t r[16];
+      for (int i = 0; i < 16; ++i) r[i] = g < 16 ? (i == g ? 0xFF : 0) : static_cast<uint8_t>(0x80u >> (g - 16));
+      m[static_cast<size_t>(g)] = pack_rows(r, 16);
+    }
+    return m;
+  }();
+  const Packed& m = masks[static_cast<size_t>(gap)];
+  return {rows.lo & ~m.lo, rows.hi & ~m.hi};
 }
+Packed without_gap(const uint8_t* rows, int gap) { return without_gap(pack_rows(rows, 16), gap); }
 
 struct FontGlyph {
   uint8_t code, height;
@@ -109,12 +116,20 @@ class GlyphIndex {
           if (blank || full || (bold && block_like(g.code)) || find(height, g.packed)) continue;
           const uint16_t number = static_cast<uint16_t>(glyphs_.size());
           glyphs_.push_back(g);
+          if (!block_like(g.code))
+            for (int r = 0; r < height; ++r) text_rows_[height_index(height)][r][g.rows[r] >> 6] |= 1ull << (g.rows[r] & 63);
           by_rows_.add(hash_rows(height, g.packed), number);
           if (height == 16 && !bold) {
             by_top_.add(hash_rows(16, g.top), number);
-            for (int gap = 0; gap < gaps; ++gap) by_gap_[gap].add(hash_rows(16, without_gap(g.rows, gap)), number);
+            for (int gap = 0; gap < gaps; ++gap) by_gap_[gap].add(hash_rows(16, without_gap(g.packed, gap)), number);
           }
         }
+  }
+
+  // Whether row r of some glyph of the h-pixel font other than the box
+  // drawing ones is `bits`: a block with a row that none has is no text.
+  bool text_row(int height, int r, uint8_t bits) const {
+    return text_rows_[height_index(height)][r][bits >> 6] >> (bits & 63) & 1;
   }
 
   const FontGlyph* find(int height, const Packed& rows) const {
@@ -133,7 +148,7 @@ class GlyphIndex {
     const FontGlyph* found = nullptr;
     by_gap_[gap].each(hash_rows(16, rows), [&](uint16_t n) {
       const FontGlyph& g = glyphs_[n];
-      if (!(without_gap(g.rows, gap) == rows)) return false;
+      if (!(without_gap(g.packed, gap) == rows)) return false;
       found = &g;
       return true;
     });
@@ -150,7 +165,10 @@ class GlyphIndex {
   }
 
  private:
+  static int height_index(int height) { return height == 16 ? 0 : height == 14 ? 1 : 2; }
+
   std::vector<FontGlyph> glyphs_;
+  uint64_t text_rows_[3][16][4] = {};
   GlyphTable by_rows_, by_top_;
   std::vector<GlyphTable> by_gap_ = std::vector<GlyphTable>(gaps, GlyphTable(1024));
 };
@@ -377,12 +395,15 @@ GlyphWindow::GlyphWindow(const Pixels& px, int x0, int y0) : px_(px), x0_(x0), y
     }
 }
 
-// read_block over the segments, for the block at (dx, dy) from the cell.
+// read_block over the segments, for the block at (dx, dy) from the cell;
+// false too as soon as a row shows it can be no glyph of text.
 bool GlyphWindow::read(int dx, int dy, int h, uint8_t* rows, uint8_t& a, uint8_t& b) const {
     const Row* column = &at_[dy + above][dx + left];
     if (column->bad) return false;
     a = column->first;
     int other = -1;
+    const GlyphIndex& index = glyph_index();
+    bool direct = true, inverse = true;  // either colour as the ink may still be a glyph of text
     for (int r = 0; r < h; ++r, column += width) {
       const Row& s = *column;
       if (s.bad) return false;
@@ -398,6 +419,9 @@ bool GlyphWindow::read(int dx, int dy, int h, uint8_t* rows, uint8_t& a, uint8_t
         if (s.mask && s.other != a) return false;
         rows[r] = static_cast<uint8_t>(~s.mask);
       }
+      direct = direct && index.text_row(h, r, rows[r]);
+      inverse = inverse && index.text_row(h, r, static_cast<uint8_t>(~rows[r]));
+      if (!direct && !inverse) return false;
     }
     b = other < 0 ? a : static_cast<uint8_t>(other);
     return true;

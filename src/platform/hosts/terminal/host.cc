@@ -129,7 +129,9 @@ class TerminalHost final : public Host {
       widgets_.clear();
       cells = &text_cells_;
     } else {
-      picture_cells_ = picture_.update(screen.pixels);
+      picture_cells_ = picture_.update(screen.pixels, [](CellMarks& given) {
+        WidgetCells::given(screen.pixels, drawn_widgets(), given);
+      });
       widgets_.apply(screen.pixels, drawn_widgets(), picture_cells_);
       cells = &picture_cells_;
     }

@@ -76,6 +76,10 @@ bool line_like(int height, uint8_t code) {
   return table[height == 16 ? 0 : height == 14 ? 1 : 2][code];
 }
 
+// The more ink a glyph has, the more of the pixels it explains; the taller
+// one goes first among equals.
+int16_t score_of(const Recognised& r, int height) { return static_cast<int16_t>(r.ink * 16 + height); }
+
 bool overlap(int x1, int y1, int h1, int x2, int y2, int h2) {
   return x1 < x2 + 8 && x2 < x1 + 8 && y1 < y2 + h2 && y2 < y1 + h1;
 }
@@ -142,13 +146,101 @@ bool drawn_still_stands(const Pixels& px, const DrawnChar& d, uint8_t& fg, uint8
   return std::popcount(bad_rows) <= 2 || std::popcount(bad_columns) <= 2;
 }
 
+const CellPicture::Own& CellPicture::own(const Pixels& px, int column, int row) {
+  Own& o = reuse_ ? own_[row * cell_columns + column] : fresh_own_;
+  if (reuse_ && o.known) return o;
+  o = Own{};
+  o.known = true;
+  const int x0 = column * 8, y0 = row * 16;
+  const uint64_t all = uint64_t{0x0101010101010101} * px[y0][x0];
+  bool one_colour = true;
+  for (int r = 0; r < 16 && one_colour; ++r) {
+    uint64_t eight;
+    std::memcpy(&eight, &px[y0 + r][x0], 8);
+    one_colour = eight == all;
+  }
+  if (one_colour) o.uniform = static_cast<int8_t>(px[y0][x0]);
+  o.plain = one_colour || plain_on_grid(px, x0, y0);
+  return o;
+}
+
+// Memos are emptied when full: what a screen shows again and again is
+// soon in them again.
+constexpr size_t memo_most = 2048;
+
+OnGrid CellPicture::on_grid(const Pixels& px, int column, int row, Recognised& r) {
+  const int x0 = column * 8, y0 = row * 16;
+  if (!reuse_) return recognise_cell(px, x0, y0, r);
+  CellKey key;
+  for (int i = 0; i < 16; ++i) std::memcpy(&key[static_cast<size_t>(i)], &px[y0 + i][x0], 8);
+  auto known = cell_memo_.find(key);
+  if (known == cell_memo_.end()) {
+    if (cell_memo_.size() >= memo_most) cell_memo_.clear();
+    OnGridFound found;
+    found.kind = recognise_cell(px, x0, y0, found.r);
+    known = cell_memo_.emplace(key, found).first;
+  }
+  r = known->second.r;
+  return known->second.kind;
+}
+
+void CellPicture::search_off_grid(const Pixels& px, int column, int row, Found& f) {
+  const int x0 = column * 8, y0 = row * 16;
+  auto search = [&](OffGrid& out) {
+    const GlyphWindow window(px, x0, y0);
+    Recognised r;
+    for (const Candidate& c : candidates()) {
+      if (!window.recognise(c.dx, c.dy, c.height, r) || line_like(c.height, r.code)) continue;
+      const Glyph found{Kind::placed, r.code, r.fg, r.bg, r.bold, c.dx, c.dy, c.height, false, score_of(r, c.height)};
+      int at = out.count;
+      while (at > 0 && out.glyphs[at - 1].score < found.score) --at;
+      if (at >= Found::most) continue;
+      for (int i = std::min(out.count, Found::most - 1); i > at; --i) out.glyphs[i] = out.glyphs[i - 1];
+      out.glyphs[at] = found;
+      out.count = std::min(out.count + 1, Found::most);
+    }
+  };
+  OffGrid result;
+  if (reuse_) {
+    // The pixels the search reads: the glyphs' blocks around the cell and
+    // the rows just beyond them.
+    WindowKey key;
+    auto* bytes = reinterpret_cast<uint8_t*>(key.data());
+    const int left = x0 - GlyphWindow::left, top = y0 - GlyphWindow::above - 1;
+    for (int r = 0; r < window_height; ++r) {
+      const int y = top + r;
+      if (y >= 0 && y < screen_height && left >= 0 && left + window_width <= screen_width) {
+        std::memcpy(bytes + r * window_width, &px[y][left], window_width);
+        continue;
+      }
+      for (int c = 0; c < window_width; ++c) {
+        const int x = left + c;
+        const bool on_screen = x >= 0 && y >= 0 && x < screen_width && y < screen_height;
+        bytes[r * window_width + c] = on_screen ? px[y][x] : 0xFF;
+      }
+    }
+    auto known = memo_.find(key);
+    if (known == memo_.end()) {
+      if (memo_.size() >= memo_most) memo_.clear();
+      known = memo_.emplace(key, OffGrid{}).first;
+      search(known->second);
+    }
+    result = known->second;
+  } else {
+    search(result);
+  }
+  f.count = result.count;
+  for (int i = 0; i < result.count; ++i) {
+    f.off_grid[i] = result.glyphs[i];
+    f.off_grid[i].x = static_cast<int16_t>(f.off_grid[i].x + x0);
+    f.off_grid[i].y = static_cast<int16_t>(f.off_grid[i].y + y0);
+  }
+}
+
 void CellPicture::find(const Pixels& px, int column, int row) {
   Found& f = found_[row * cell_columns + column];
   f = Found{};
   const int x0 = column * 8, y0 = row * 16;
-  // The more ink a glyph has, the more of the pixels it explains; the taller
-  // one goes first among equals.
-  auto score_of = [](const Recognised& r, int height) { return static_cast<int16_t>(r.ink * 16 + height); };
   Glyph& grid = f.on_grid;
   grid.x = static_cast<int16_t>(x0);
   grid.y = static_cast<int16_t>(y0);
@@ -163,10 +255,11 @@ void CellPicture::find(const Pixels& px, int column, int row) {
     return;
   }
   Recognised r;
-  const OnGrid on_grid = recognise_cell(px, x0, y0, r);
-  switch (on_grid) {
+  const Own& mine = own(px, column, row);
+  const OnGrid kind = mine.uniform >= 0 ? OnGrid::uniform : on_grid(px, column, row, r);
+  switch (kind) {
     case OnGrid::uniform: {
-      grid.fg = grid.bg = r.bg;
+      grid.fg = grid.bg = mine.uniform >= 0 ? static_cast<uint8_t>(mine.uniform) : r.bg;
       // A glyph off the grid may have all its ink in a neighbouring cell and
       // this one for its nearest (a quote mark at the end of a word): look
       // for one when a neighbour is neither one colour nor a glyph on the grid.
@@ -175,33 +268,22 @@ void CellPicture::find(const Pixels& px, int column, int row) {
         for (int dc = -1; dc <= 1 && plain; ++dc) {
           const int nr = row + dr, nc = column + dc;
           if ((dr || dc) && nr >= 0 && nc >= 0 && nr < cell_rows && nc < cell_columns)
-            plain = plain_on_grid(px, nc * 8, nr * 16);
+            plain = own(px, nc, nr).plain;
         }
       if (plain) return;
       break;
     }
     case OnGrid::glyph:
     case OnGrid::underlined:
-      grid = {on_grid == OnGrid::underlined ? Kind::underlined : Kind::glyph,
-              r.code, r.fg, r.bg, r.bold, grid.x, grid.y, 16, on_grid == OnGrid::underlined, score_of(r, 16)};
+      grid = {kind == OnGrid::underlined ? Kind::underlined : Kind::glyph,
+              r.code, r.fg, r.bg, r.bold, grid.x, grid.y, 16, kind == OnGrid::underlined, score_of(r, 16)};
       return;
     case OnGrid::none:
       grid.kind = Kind::block;
       break;
   }
   // The glyphs off the grid whose nearest cell this is, the best few kept.
-  const GlyphWindow window(px, x0, y0);
-  for (const Candidate& c : candidates()) {
-    if (!window.recognise(c.dx, c.dy, c.height, r) || line_like(c.height, r.code)) continue;
-    const Glyph found{Kind::placed, r.code, r.fg, r.bg, r.bold, static_cast<int16_t>(x0 + c.dx),
-                      static_cast<int16_t>(y0 + c.dy), c.height, false, score_of(r, c.height)};
-    int at = f.count;
-    while (at > 0 && f.off_grid[at - 1].score < found.score) --at;
-    if (at >= Found::most) continue;
-    for (int i = std::min(f.count, Found::most - 1); i > at; --i) f.off_grid[i] = f.off_grid[i - 1];
-    f.off_grid[at] = found;
-    f.count = std::min(f.count + 1, Found::most);
-  }
+  search_off_grid(px, column, row, f);
 }
 
 // How much a glyph found at a cell explains: its own score, and much more
@@ -324,7 +406,7 @@ void CellPicture::render(const Pixels& px, int column, int row) {
   cell = best_block(v);
 }
 
-const CellGrid& CellPicture::update(const Pixels& px) {
+const CellGrid& CellPicture::update(const Pixels& px, const Given& given) {
   constexpr int count = cell_columns * cell_rows;
   using Marks = std::array<bool, count>;
   auto spread = [](const Marks& from, int reach, Marks& to) {
@@ -338,6 +420,8 @@ const CellGrid& CellPicture::update(const Pixels& px) {
   };
   Marks changed{};
   bool any = false;
+  bool left_any = false;
+  for (int i = 0; i < count; ++i) left_any = left_any || left_[i];
   for (int i = 0; i < count; ++i) {
     const int row = i / cell_columns, column = i % cell_columns;
     bool differs = !valid_;
@@ -348,16 +432,48 @@ const CellGrid& CellPicture::update(const Pixels& px) {
     changed[i] = differs;
     any = any || differs;
   }
-  if (!any) return cells_;
+  if (!any && !left_any) return cells_;
+  for (int i = 0; i < count; ++i)
+    if (changed[i]) own_[i].known = false;
   // What is found at a cell depends on the pixels of its neighbours; what it
   // shows on what was found two cells around; its picture on its own pixels
   // and on what its neighbours show. Only what can have changed is done again.
   Marks to_find{}, found_changed{}, to_choose{}, chosen_changed{};
   spread(changed, 1, to_find);
+  // The cells the widgets give are not searched while they do; those left
+  // before and given no more are searched now.
+  constexpr int many = 64;
+  CellMarks skip{};
+  if (given && (left_any || std::count(to_find.begin(), to_find.end(), true) >= many)) {
+    CellMarks marks;
+    given(marks);
+    // What a cell shows depends on what was found up to two rows and three
+    // columns away: only cells that far inside what the widgets give are
+    // left, so that every other cell comes out as if all were searched.
+    for (int i = 0; i < count; ++i) {
+      const int row = i / cell_columns, column = i % cell_columns;
+      bool inside = true;
+      for (int r = std::max(row - 2, 0); r <= std::min(row + 2, cell_rows - 1) && inside; ++r)
+        for (int c = std::max(column - 3, 0); c <= std::min(column + 3, cell_columns - 1) && inside; ++c)
+          inside = marks[static_cast<size_t>(r * cell_columns + c)];
+      skip[static_cast<size_t>(i)] = inside;
+    }
+  }
   for (int i = 0; i < count; ++i) {
+    if (left_[i] && !skip[i]) to_find[i] = true;
     if (!to_find[i]) continue;
     const Found before = found_[i];
-    find(px, i % cell_columns, i / cell_columns);
+    left_[i] = skip[i];
+    if (skip[i]) {
+      const int column = i % cell_columns, row = i / cell_columns;
+      Found& f = found_[i];
+      f = Found{};
+      f.on_grid.x = static_cast<int16_t>(column * 8);
+      f.on_grid.y = static_cast<int16_t>(row * 16);
+      f.on_grid.fg = f.on_grid.bg = px[row * 16][column * 8];
+    } else {
+      find(px, i % cell_columns, i / cell_columns);
+    }
     found_changed[i] = !valid_ || !(before == found_[i]);
   }
   spread(found_changed, 2, to_choose);

@@ -9,8 +9,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/hosts/terminal/glyphs.hh"
 #include "platform/screen.hh"
 
 namespace vellux::platform {
@@ -27,14 +30,26 @@ struct TerminalCell {
 };
 
 using CellGrid = std::array<TerminalCell, cell_columns * cell_rows>;
+using CellMarks = std::array<bool, cell_columns * cell_rows>;
 
 // Works the cells out from the pixels, again only near the cells whose pixels
 // changed since the last update.
 class CellPicture {
  public:
-  const CellGrid& update(const uint8_t (&pixels)[screen_height][screen_width]);
+  // `given` marks the cells whose picture comes from elsewhere (the widgets
+  // drawn on them), whatever their pixels: those are not searched. It is
+  // asked only when many cells are to be worked out, or some were left.
+  using Given = std::function<void(CellMarks&)>;
+  const CellGrid& update(const uint8_t (&pixels)[screen_height][screen_width], const Given& given = {});
   // Forgets the last screen: the next update works out every cell.
   void reset() { valid_ = false; }
+  // Whether what was found in the same pixels before is used again (the
+  // default); without, every cell is searched afresh (for the tests).
+  void reuse_found(bool on) {
+    reuse_ = on;
+    memo_.clear();
+    cell_memo_.clear();
+  }
 
   // What a cell was found to be (for the tests and the benchmark).
   enum class Kind : uint8_t { uniform, glyph, underlined, placed, block, drawn };
@@ -57,7 +72,8 @@ class CellPicture {
   struct Found {
     Glyph on_grid;
     static constexpr int most = 8;
-    Glyph off_grid[most];
+    using Glyphs = Glyph[most];
+    Glyphs off_grid;
     int count = 0;
     bool operator==(const Found& o) const {
       if (!(on_grid == o.on_grid) || count != o.count) return false;
@@ -66,6 +82,37 @@ class CellPicture {
       return true;
     }
   };
+  // What a cell's own pixels are, worked out once for as long as they stay.
+  struct Own {
+    bool known = false;
+    bool plain = false;  // one colour or exactly a glyph
+    int8_t uniform = -1;  // the colour, when it is one
+  };
+  // The glyphs off the grid found in the pixels around a cell, by the
+  // pixels the search reads (off the screen: 0xFF): frames and bars give
+  // the same pixels along their edges again and again.
+  static constexpr int window_width = 16, window_height = 33;
+  using WindowKey = std::array<uint64_t, window_width * window_height / 8>;
+  using CellKey = std::array<uint64_t, 16>;  // a cell's own pixels
+  struct KeyHash {
+    template <size_t N>
+    size_t operator()(const std::array<uint64_t, N>& k) const {
+      uint64_t h = 0x9E3779B97F4A7C15ull;
+      for (uint64_t w : k) h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      return static_cast<size_t>(h ^ h >> 29);
+    }
+  };
+  struct OnGridFound {
+    OnGrid kind;
+    Recognised r;
+  };
+  OnGrid on_grid(const uint8_t (&pixels)[screen_height][screen_width], int column, int row, Recognised& r);
+  struct OffGrid {
+    Found::Glyphs glyphs;  // x and y from the cell's top left
+    int count = 0;
+  };
+  const Own& own(const uint8_t (&pixels)[screen_height][screen_width], int column, int row);
+  void search_off_grid(const uint8_t (&pixels)[screen_height][screen_width], int column, int row, Found& f);
   void find(const uint8_t (&pixels)[screen_height][screen_width], int column, int row);
   void choose(int column, int row);
   int weight(int index, const Glyph& g) const;
@@ -78,6 +125,12 @@ class CellPicture {
   std::array<Glyph, cell_columns * cell_rows> chosen_;
   CellGrid cells_;
   bool valid_ = false;
+  bool reuse_ = true;
+  CellMarks left_{};  // not searched: given by the widgets when last worked out
+  std::array<Own, cell_columns * cell_rows> own_{};
+  Own fresh_own_;
+  std::unordered_map<WindowKey, OffGrid, KeyHash> memo_;
+  std::unordered_map<CellKey, OnGridFound, KeyHash> cell_memo_;
 };
 
 // Whether a character that draw_text drew still stands in the pixels: its

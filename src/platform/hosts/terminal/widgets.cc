@@ -444,6 +444,21 @@ void WidgetCells::apply(const Pixels& px, const std::vector<DrawnWidget>& widget
   boxed_ = layout.draw(box_left_, box_top_, box_right_, box_bottom_);
 }
 
+void WidgetCells::given(const Pixels& px, const std::vector<DrawnWidget>& widgets, CellMarks& marks) {
+  marks.fill(false);
+  if (widgets.empty()) return;
+  // Drawn over two grids of cells that no picture holds: where the two come
+  // out the same, nothing of what was there went into the cell.
+  CellGrid a, b;
+  a.fill({U'\uFFFE', 16, 16, false, false});
+  b.fill({U'\uFFFF', 17, 17, true, true});
+  for (CellGrid* cells : {&a, &b}) {
+    WidgetCells scratch;
+    scratch.apply(px, widgets, *cells);
+  }
+  for (size_t i = 0; i < marks.size(); ++i) marks[i] = a[i] == b[i];
+}
+
 bool WidgetCells::pixel_row(int column, int row, int& y) const {
   if (column < 0 || row < 0 || column >= cell_columns || row >= cell_rows) return false;
   const int v = pixel_y_[static_cast<size_t>(row * cell_columns + column)];

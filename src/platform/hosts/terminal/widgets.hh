@@ -26,6 +26,9 @@ class WidgetCells {
   }
   // Draws the widgets that still stand in the pixels over `cells`.
   void apply(const Pixels& px, const std::vector<DrawnWidget>& widgets, CellGrid& cells);
+  // Marks the cells that `apply` gives whatever they held before: what the
+  // pixels there look like does not matter.
+  static void given(const Pixels& px, const std::vector<DrawnWidget>& widgets, CellMarks& marks);
   // The pixel row a cell of a box stands for, where the box's rows are laid
   // out apart from the pixels; false where the cell shows the pixels' own row.
   bool pixel_row(int column, int row, int& y) const;
