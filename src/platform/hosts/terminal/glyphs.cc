@@ -391,7 +391,16 @@ GlyphWindow::GlyphWindow(const Pixels& px, int x0, int y0) : px_(px), x0_(x0), y
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c) {
       const Segment s = segment_at(px, x0 - left + c, y0 - above + r);
-      at_[r][c] = {s.first, s.other, s.mask, s.bad};
+      at_[r][c] = {s.first, s.other, s.mask, s.bad, 0, 0};
+    }
+  for (int c = 0; c < width; ++c)
+    for (int r = height - 1; r >= 0; --r) {
+      Row& s = at_[r][c];
+      const Row* next = r + 1 < height ? &at_[r + 1][c] : nullptr;
+      if (s.bad) continue;
+      s.good_below = static_cast<uint8_t>(1 + (next ? next->good_below : 0));
+      if (s.mask) continue;
+      s.same_below = static_cast<uint8_t>(1 + (next && next->first == s.first ? next->same_below : 0));
     }
 }
 
@@ -428,6 +437,9 @@ bool GlyphWindow::read(int dx, int dy, int h, uint8_t* rows, uint8_t& a, uint8_t
 }
 
 bool GlyphWindow::recognise(int dx, int dy, int h, Recognised& out) const {
+  // A block off the screen, of three colours in a row, or of one colour.
+  const Row& top = at_[dy + above][dx + left];
+  if (top.good_below < h || top.same_below >= h) return false;
   uint8_t rows[16], a, b;
   if (!read(dx, dy, h, rows, a, b) || a == b) return false;
   const FontGlyph* g = match(glyph_index(), h, rows, a, b, false, out.fg, out.bg);

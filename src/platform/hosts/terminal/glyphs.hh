@@ -48,6 +48,9 @@ class GlyphWindow {
   struct Row {  // eight pixels: the first colour, the other, which are not the first
     uint8_t first, other, mask;
     bool bad;  // three colours or more, or off the screen
+    // The rows from this one down that are not bad, and that are all of
+    // this one's first colour: a block within them is no glyph.
+    uint8_t good_below, same_below;
   };
   bool read(int dx, int dy, int h, uint8_t* rows, uint8_t& a, uint8_t& b) const;
 
