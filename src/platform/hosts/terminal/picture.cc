@@ -166,7 +166,8 @@ const CellPicture::Own& CellPicture::own(const Pixels& px, int column, int row) 
 
 // Memos are emptied when full: what a screen shows again and again is
 // soon in them again.
-constexpr size_t memo_most = 2048;
+// (At most about half a megabyte.)
+constexpr size_t memo_most = 512;
 
 OnGrid CellPicture::on_grid(const Pixels& px, int column, int row, Recognised& r) {
   const int x0 = column * 8, y0 = row * 16;
