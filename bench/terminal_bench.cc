@@ -10,10 +10,12 @@
 #include "platform/console.hh"
 #include "platform/hosts/terminal/frame.hh"
 #include "platform/hosts/terminal/picture.hh"
+#include "platform/hosts/terminal/widgets.hh"
 #include "platform/screen.hh"
 #include "screen/status.hh"
 #include "screen/window.hh"
 #include "text/buffer.hh"
+#include "tools/about.hh"
 
 namespace {
 
@@ -125,5 +127,29 @@ void BM_terminal_cell_picture_from_scratch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_terminal_cell_picture_from_scratch)->Unit(benchmark::kMillisecond);
+
+// The first screen (the about box over the empty window) worked out afresh:
+// with the cells the widgets give left unsearched (arg 1, as the terminal
+// host does), beside every cell searched (arg 0).
+void BM_terminal_first_screen(benchmark::State& state) {
+  bench::fresh_editor(2000);
+  platform::console_clear();
+  read_menu();
+  install_menu();
+  redraw_window();
+  draw_about_box();
+  const bool given = state.range(0) == 1;
+  for (auto _ : state) {
+    platform::CellPicture picture;
+    picture.reuse_found(given);
+    platform::CellGrid cells = picture.update(platform::screen.pixels, given ? platform::CellPicture::Given(
+        [](platform::CellMarks& marks) {
+          platform::WidgetCells::given(platform::screen.pixels, platform::drawn_widgets(), marks);
+        }) : platform::CellPicture::Given());
+    platform::WidgetCells().apply(platform::screen.pixels, platform::drawn_widgets(), cells);
+    benchmark::DoNotOptimize(cells);
+  }
+}
+BENCHMARK(BM_terminal_first_screen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,12 @@ namespace vellux {
 // capacity of the text buffer; any key or button closes it and the screen
 // under it comes back.
 void show_about_box() {
+  draw_about_box();
+  wait_and_close_panel(200, 120);
+  platform::set_font_height(16);
+}
+
+void draw_about_box() {
   open_panel(200, 120, 440, 260, colour_light_blue);
   platform::set_bold(true);
   platform::set_colours(colour_red, colour_light_blue);
@@ -29,8 +35,6 @@ void show_about_box() {
   draw_separator(202, 236, 438, 236);
   platform::set_foreground(colour_white);
   text_centred("Press any button or key!", 254);
-  wait_and_close_panel(200, 120);
-  platform::set_font_height(16);
 }
 
 }  // namespace vellux

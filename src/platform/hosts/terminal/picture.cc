@@ -95,6 +95,24 @@ bool drawn_still_stands(const Pixels& px, const DrawnChar& d, uint8_t& fg, uint8
     return bits & 0xFFu;
   };
   auto on_screen = [](int x, int y) { return x >= 0 && y >= 0 && x < screen_width && y < screen_height; };
+  // Most often the pixels are still what was drawn: eight at a time.
+  if (d.x >= 0 && d.y >= 0 && d.x + 8 <= screen_width && d.y + h <= screen_height) {
+    bool same = true, any_ink = false, any_paper = false;
+    for (int r = 0; r < h && same; ++r) {
+      const unsigned bits = bits_of(r);
+      uint8_t expected[8];
+      for (int c = 0; c < 8; ++c) expected[c] = (bits & (0x80u >> c)) ? d.fg : d.bg;
+      same = std::memcmp(expected, &px[d.y + r][d.x], 8) == 0;
+      any_ink = any_ink || bits != 0;
+      any_paper = any_paper || bits != 0xFF;
+    }
+    if (same) {
+      bg = any_paper ? d.bg : 0;
+      fg = any_ink || d.fg != d.bg ? d.fg : bg;
+      underline = false;
+      return !any_ink || fg != bg;
+    }
+  }
   int ink_count[16] = {}, paper_count[16] = {};
   bool any_ink = false;
   for (int r = 0; r < h; ++r)
