@@ -373,6 +373,22 @@ Segment segment_at(const Pixels& px, int x, int y) {
   if (x < 0 || y < 0 || x + 8 > screen_width || y >= screen_height) return s;
   const uint8_t* p = &px[y][x];
   s.first = s.other = p[0];
+  if constexpr (std::endian::native == std::endian::little) {
+    // The eight pixels as one word, pixel i in byte i.
+    constexpr uint64_t ones = 0x0101010101010101ull, low7 = ones * 0x7F, high = ones * 0x80;
+    auto zero_bytes = [](uint64_t v) { return ~(((v & low7) + low7) | v | low7); };  // 0x80 in each zero byte
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    const uint64_t not_first = v ^ (ones * s.first);
+    if (not_first) {
+      s.other = p[std::countr_zero(not_first) / 8];
+      if ((zero_bytes(not_first) | zero_bytes(v ^ (ones * s.other))) != high) return s;
+      const uint64_t differs = ~zero_bytes(not_first) & high;
+      s.mask = static_cast<uint8_t>(((differs >> 7) * 0x8040201008040201ull) >> 56);
+    }
+    s.bad = false;
+    return s;
+  }
   unsigned mask = 0;
   for (int i = 1; i < 8; ++i) {
     if (p[i] == s.first) continue;

@@ -97,12 +97,24 @@ bool drawn_still_stands(const Pixels& px, const DrawnChar& d, uint8_t& fg, uint8
   auto on_screen = [](int x, int y) { return x >= 0 && y >= 0 && x < screen_width && y < screen_height; };
   // Most often the pixels are still what was drawn: eight at a time.
   if (d.x >= 0 && d.y >= 0 && d.x + 8 <= screen_width && d.y + h <= screen_height) {
+    static const auto masks = [] {  // a row's bits as eight bytes, in pixel order
+      std::array<uint64_t, 256> m{};
+      for (int bits = 0; bits < 256; ++bits) {
+        uint8_t bytes[8];
+        for (int c = 0; c < 8; ++c) bytes[c] = bits & (0x80 >> c) ? 0xFF : 0;
+        std::memcpy(&m[static_cast<size_t>(bits)], bytes, 8);
+      }
+      return m;
+    }();
+    const uint64_t ink = uint64_t{0x0101010101010101} * d.fg, paper = uint64_t{0x0101010101010101} * d.bg;
     bool same = true, any_ink = false, any_paper = false;
     for (int r = 0; r < h && same; ++r) {
       const unsigned bits = bits_of(r);
-      uint8_t expected[8];
-      for (int c = 0; c < 8; ++c) expected[c] = (bits & (0x80u >> c)) ? d.fg : d.bg;
-      same = std::memcmp(expected, &px[d.y + r][d.x], 8) == 0;
+      const uint64_t m = masks[bits];
+      const uint64_t expected = (ink & m) | (paper & ~m);
+      uint64_t got;
+      std::memcpy(&got, &px[d.y + r][d.x], 8);
+      same = got == expected;
       any_ink = any_ink || bits != 0;
       any_paper = any_paper || bits != 0xFF;
     }
