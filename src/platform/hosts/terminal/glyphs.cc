@@ -117,7 +117,11 @@ class GlyphIndex {
           const uint16_t number = static_cast<uint16_t>(glyphs_.size());
           glyphs_.push_back(g);
           if (!block_like(g.code))
-            for (int r = 0; r < height; ++r) text_rows_[height_index(height)][r][g.rows[r] >> 6] |= 1ull << (g.rows[r] & 63);
+            for (int r = 0; r < height; ++r) {
+              uint8_t* t = text_rows_[height_index(height)][r];
+              t[g.rows[r]] |= 1;
+              t[static_cast<uint8_t>(~g.rows[r])] |= 2;
+            }
           by_rows_.add(hash_rows(height, g.packed), number);
           if (height == 16 && !bold) {
             by_top_.add(hash_rows(16, g.top), number);
@@ -126,11 +130,10 @@ class GlyphIndex {
         }
   }
 
-  // Whether row r of some glyph of the h-pixel font other than the box
-  // drawing ones is `bits`: a block with a row that none has is no text.
-  bool text_row(int height, int r, uint8_t bits) const {
-    return text_rows_[height_index(height)][r][bits >> 6] >> (bits & 63) & 1;
-  }
+  // By a row's bits, whether row r of some glyph of the h-pixel font other
+  // than the box drawing ones is those bits (1), or their inverse (2): a
+  // block with a row that none has, either colour as the ink, is no text.
+  const uint8_t (*text_rows(int height) const)[256] { return text_rows_[height_index(height)]; }
 
   const FontGlyph* find(int height, const Packed& rows) const {
     const FontGlyph* found = nullptr;
@@ -168,7 +171,7 @@ class GlyphIndex {
   static int height_index(int height) { return height == 16 ? 0 : height == 14 ? 1 : 2; }
 
   std::vector<FontGlyph> glyphs_;
-  uint64_t text_rows_[3][16][4] = {};
+  uint8_t text_rows_[3][16][256] = {};
   GlyphTable by_rows_, by_top_;
   std::vector<GlyphTable> by_gap_ = std::vector<GlyphTable>(gaps, GlyphTable(1024));
 };
@@ -427,8 +430,8 @@ bool GlyphWindow::read(int dx, int dy, int h, uint8_t* rows, uint8_t& a, uint8_t
     if (column->bad) return false;
     a = column->first;
     int other = -1;
-    const GlyphIndex& index = glyph_index();
-    bool direct = true, inverse = true;  // either colour as the ink may still be a glyph of text
+    const uint8_t (*text)[256] = glyph_index().text_rows(h);
+    unsigned either = 3;  // either colour as the ink may still be a glyph of text
     for (int r = 0; r < h; ++r, column += width) {
       const Row& s = *column;
       if (s.bad) return false;
@@ -444,9 +447,8 @@ bool GlyphWindow::read(int dx, int dy, int h, uint8_t* rows, uint8_t& a, uint8_t
         if (s.mask && s.other != a) return false;
         rows[r] = static_cast<uint8_t>(~s.mask);
       }
-      direct = direct && index.text_row(h, r, rows[r]);
-      inverse = inverse && index.text_row(h, r, static_cast<uint8_t>(~rows[r]));
-      if (!direct && !inverse) return false;
+      either &= text[r][rows[r]];
+      if (!either) return false;
     }
     b = other < 0 ? a : static_cast<uint8_t>(other);
     return true;
