@@ -188,7 +188,7 @@ TEST(TerminalWidgets, TheCellsTheWidgetsGiveNeedNoSearchAndComeOutTheSame) {
 CellPicture* kept_picture = nullptr;
 BothWays first_screen;
 std::string take_first_screen() {
-  first_screen = both_ways(*kept_picture);
+  if (kept_picture) first_screen = both_ways(*kept_picture);
   return "{}";
 }
 
@@ -201,6 +201,8 @@ TEST(TerminalWidgets, TheFirstScreenFromTheWidgetsIsTheSameAsSearched) {
   redraw_window();
   set_state_writer(take_first_screen);
   show_about_box();
+  set_state_writer(nullptr);
+  kept_picture = nullptr;
   EXPECT_GT(first_screen.given_cells, 250);
   EXPECT_EQ(first_difference(first_screen.searched, first_screen.given), "none");
   const BothWays after = both_ways(picture);
