@@ -178,6 +178,13 @@ void LineArena::drop(LineRef ref) {
   free_bytes_ += slot_size(size_class);
 }
 
+LineRef LineArena::rewrite_in_place(size_t byte, size_t room, std::string_view text) {
+  std::memmove(at_byte(byte), text.data(), text.size());  // text may be the line's own
+  live_bytes_ -= room - text.size();
+  free_bytes_ += room - text.size();
+  return in_place_at(byte, text.size());
+}
+
 std::string_view LineArena::text(LineRef ref) const {
   if (ref.length == 0) return {};
   if (ref.length == long_line) return long_lines_[ref.addr];

@@ -77,6 +77,11 @@ class LineArena {
     image_live_ += bytes;
   }
   void close_image(size_t filled);
+  // Writes text over the `room` bytes at arena address `byte` that a line in
+  // place and its line end took (text.size() <= room; text may view any
+  // bytes, this line's too) and gives the record of text lying there; the bytes left over
+  // count as free.
+  LineRef rewrite_in_place(size_t byte, size_t room, std::string_view text);
   // The byte at arena address `byte` (of a block in use).
   const char* at_byte(size_t byte) const { return blocks_[byte / block_bytes].get() + byte % block_bytes; }
 

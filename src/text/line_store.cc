@@ -100,6 +100,14 @@ void LineStore::replace(size_t i, std::string_view text) {
       free_side_.push_back(r & ~side_bit);
       ref(i) = 0;
     }
+  } else if (placed(r) && !text.empty() && text.size() <= placed_length(i, r) + end_length_) {
+    // A loaded line changed within its own bytes and line end (a replacement
+    // of about the same length): written over them, no slot taken. The entry
+    // is made first, as it may throw.
+    const size_t at = place_of(r), room = placed_length(i, r) + end_length_;
+    const Record fresh = make_entry({});
+    side_[fresh & ~side_bit] = arena_.rewrite_in_place(at, room, text);
+    ref(i) = fresh;
   } else {
     const Record fresh = make(text);  // copied first: text may be this line
     drop(i, r);
@@ -422,15 +430,30 @@ void LineStore::place_lines(std::span<const std::string_view> lines, std::string
     before = refs_ + gap_begin_ - 1;
     before_end = place_of(*before) + found_length(place_of(*before)) + e;
   }
+  // A line in place owns its line end: a change may write over it. The
+  // line before these loses its record in place when the first of them
+  // starts in its line end (its accounting left as it was).
+  if (before != nullptr) {
+    const auto first = std::find_if(lines.begin(), lines.end(), [](std::string_view l) { return !l.empty(); });
+    if (first != lines.end() && base + static_cast<size_t>(first->data() - block) < before_end) {
+      *before = make_entry(LineArena::in_place_ref(place_of(*before), before_end - e - place_of(*before)));
+      if (before > refs_ && placed(before[-1])) before[-1] &= ~follows;
+      before = nullptr;
+    }
+  }
   Record* out = refs_ + gap_begin_;
   size_t held = 0;
-  for (const std::string_view line : lines) {
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const std::string_view line = lines[k];
     Record r = 0;
     if (!line.empty()) {
       const size_t at = static_cast<size_t>(line.data() - block);
       const size_t byte = base + at;
       const size_t stop = at + line.size();
-      if (kept_in_place && stop + e <= LineArena::block_bytes && byte < place_mask &&
+      size_t next = k + 1;
+      while (next < lines.size() && lines[next].empty()) ++next;
+      const bool own_end = next == lines.size() || static_cast<size_t>(lines[next].data() - block) >= stop + e;
+      if (kept_in_place && own_end && stop + e <= LineArena::block_bytes && byte < place_mask &&
           block[stop + e - 1] == '\n' && (e == 1 || block[stop] == '\r')) {
         r = static_cast<Record>(byte + 1);
         if (before != nullptr && before_end == byte) *before |= follows;

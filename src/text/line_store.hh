@@ -10,7 +10,9 @@
 // `follows` bit says that the next element lies right after it, else the
 // place of its line end in the bytes. Every other element (typed, copied,
 // a loaded line cut in pieces or without its line end) has an 8-byte
-// LineRef in a side table, and its record is that entry's number.
+// LineRef in a side table, and its record is that entry's number. A line in
+// place owns its line end: a new text that fits in the two (a replacement
+// of about the same length) is written over them, as an entry lying there.
 #pragma once
 
 #include <cstddef>
@@ -52,7 +54,8 @@ class LineStore {
   // open_image gives, then appends the lines lying in it from index on, as
   // views of that block, with append_in_place; close_image ends the block.
   // `end` is the text's line end ("\r\n" or "\n"), which no line holds: a
-  // line followed by it in the block takes a 4-byte record.
+  // line followed by it in the block, where no other line starts, takes a
+  // 4-byte record.
   std::span<char> open_image() { return arena_.open_image(); }
   std::span<char> open_image(char* block) { return arena_.open_image(block); }
   static constexpr size_t image_bytes = LineArena::image_bytes;

@@ -458,6 +458,20 @@ void run_against_model(int last_index, int operations, unsigned seed, int loaded
         model.insert(model.begin() + i, text);
         model.pop_back();
       }
+    } else if (pick < 20 && in_range) {
+      // A replacement within the line, a few characters shorter or longer:
+      // a loaded line takes it over its own bytes and line end where it fits.
+      text = model[i];
+      const size_t at = text.empty() ? 0 : rng() % text.size();
+      const size_t cut = std::min(text.size() - at, size_t{rng() % 4});
+      text.replace(at, cut, std::string(rng() % 6, 'p'));
+      if (rng() % 2 == 0) {
+        store.set(i, text);
+      } else {
+        store.set(i, store.view(i).substr(0, at));  // its own bytes, then the edit on top
+        store.set(i, text);
+      }
+      model[i] = text;
     } else if (pick < 45) {
       store.set(i, text);
       if (in_range) model[i] = text;
@@ -533,6 +547,30 @@ TEST(LineStore, LinesWithAnotherLineEndKeepTheirOwn) {
   store.remove_at(0);
   store.compact();
   EXPECT_EQ(contents(store), (Lines{"line", "unix\r", "end", "", "", "", "", "", "", "", ""}));
+}
+
+// A change written over a loaded line's bytes and line end reaches no other
+// line: a line whose "line end" is where the next one starts (here given in
+// the next batch) keeps a record of its own, and so does the one before it.
+TEST(LineStore, AChangeInPlaceLeavesTheLinesAroundIt) {
+  LineStore store;
+  store.reset(6);
+  std::span<char> block = store.open_image();
+  std::memcpy(block.data(), "x\r\nab\r\ntail\r\n", 13);
+  const std::vector<std::string_view> head = {{block.data(), 1}, {block.data() + 3, 2}};
+  store.append_in_place(0, head, "\r\n");
+  const std::vector<std::string_view> rest = {{block.data() + 5, 1}, {block.data() + 7, 5}};
+  store.append_in_place(2, rest, "\n");  // "\r" with LF after it, then "tail\r"
+  store.close_image(13);
+  EXPECT_EQ(contents(store), (Lines{"x", "ab", "\r", "tail\r", "", "", ""}));
+  store.set(1, "abc");
+  store.set(0, "yz");   // over its own bytes and CR LF
+  store.set(3, "tale");  // a line with another line end, in a slot
+  EXPECT_EQ(contents(store), (Lines{"yz", "abc", "\r", "tale", "", "", ""}));
+  std::string_view whole;
+  EXPECT_FALSE(store.view_followed_by(0, "\r\n", whole));
+  store.compact();
+  EXPECT_EQ(contents(store), (Lines{"yz", "abc", "\r", "tale", "", "", ""}));
 }
 
 // A loaded file stays where it was read, each line with its CR LF after it,
