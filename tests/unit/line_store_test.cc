@@ -2,6 +2,8 @@
 // long random run against a plain vector of strings.
 #include "text/line_store.hh"
 
+#include "support/image_lines.hh"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -265,27 +267,7 @@ std::string random_line(std::mt19937& rng, char fill_char) {
 // A file image as the loader makes it: the lines with CR LF after each,
 // read into the store's blocks and kept where they lie.
 void load_image(LineStore& store, int last_index, const Lines& lines) {
-  store.reset(last_index);
-  std::span<char> block = store.open_image();
-  size_t filled = 0;
-  int index = 0;
-  std::vector<std::string_view> kept;
-  for (const std::string& line : lines) {
-    if (filled + line.size() + 2 > block.size()) {
-      store.append_in_place(index, kept);
-      index += static_cast<int>(kept.size());
-      kept.clear();
-      store.close_image(filled);
-      block = store.open_image();
-      filled = 0;
-    }
-    std::memcpy(block.data() + filled, line.data(), line.size());
-    kept.emplace_back(block.data() + filled, line.size());
-    std::memcpy(block.data() + filled + line.size(), "\r\n", 2);
-    filled += line.size() + 2;
-  }
-  store.append_in_place(index, kept);
-  store.close_image(filled);
+  test::load_image_lines(store, last_index, lines, [](size_t) { return std::string_view("\r\n"); });
 }
 
 Lines loaded_lines(std::mt19937& rng, int count) {

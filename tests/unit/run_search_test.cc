@@ -16,6 +16,7 @@
 #include "search/scan.hh"
 #include "text/fold.hh"
 #include "text/line_store.hh"
+#include "support/image_lines.hh"
 
 namespace vellux {
 namespace {
@@ -33,29 +34,9 @@ std::string random_text(std::mt19937& rng, size_t length) {
 // The lines read into image blocks, one after another, with a random line end
 // after each (none: a long line broken up).
 void load(LineStore& store, const Lines& lines, std::mt19937& rng) {
-  store.reset(static_cast<int>(lines.size()) * 2);
-  std::span<char> block = store.open_image();
-  size_t filled = 0;
-  int index = 0;
-  std::vector<std::string_view> kept;
-  for (const std::string& line : lines) {
-    const char* end = rng() % 4 == 0 ? (rng() % 2 ? "\n" : "") : "\r\n";
-    if (filled + line.size() + 2 > block.size()) {
-      store.append_in_place(index, kept);
-      index += static_cast<int>(kept.size());
-      kept.clear();
-      store.close_image(filled);
-      block = store.open_image();
-      filled = 0;
-    }
-    std::memcpy(block.data() + filled, line.data(), line.size());
-    kept.emplace_back(block.data() + filled, line.size());
-    filled += line.size();
-    std::memcpy(block.data() + filled, end, std::strlen(end));
-    filled += std::strlen(end);
-  }
-  store.append_in_place(index, kept);
-  store.close_image(filled);
+  test::load_image_lines(store, static_cast<int>(lines.size()) * 2, lines, [&](size_t) -> std::string_view {
+    return rng() % 4 == 0 ? (rng() % 2 ? "\n" : "") : "\r\n";
+  });
 }
 
 bool model_find(const Lines& lines, const std::string& needle, bool fold, int first, size_t from, int last,
