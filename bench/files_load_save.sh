@@ -42,6 +42,21 @@ best() {
   awk 'NF == 0 { next } !n++ || $1 < w { w = $1 } n == 1 || $2 < k { k = $2 } n == 1 || $3 < c { c = $3 }
        END { printf "%.2f %d %.2f\n", w, k, c }' <<< "$out"
 }
+# The save alone, in ms: the median of five differences between a run that
+# saves and one that does not, run one right after the other, so that a slow
+# moment of the machine falls on both runs of a pair.
+save_alone() {
+  local diffs="" saved loaded
+  for _ in 1 2 3 4 5; do
+    rm -f out.txt
+    read -r saved _ _ < <("$runner" env VELLUX_SCRIPT=save.txt "$vellux" big.txt)
+    read -r loaded _ _ < <("$runner" env VELLUX_SCRIPT=load.txt "$vellux" big.txt)
+    diffs+="$saved $loaded"$'\n'
+  done
+  awk 'NF == 2 { d[++n] = $1 - $2 }
+       END { for (i = 2; i <= n; i++) for (j = i; j > 1 && d[j] < d[j - 1]; j--) { t = d[j]; d[j] = d[j - 1]; d[j - 1] = t }
+             printf "%.2f\n", d[int((n + 1) / 2)] }' <<< "$diffs"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 # A figure beside its reference and their ratio; with a goal, a miss counted.
@@ -83,13 +98,13 @@ for megabytes in "${sizes[@]}"; do
   read -r load_ms load_kib load_cpu < <(best env VELLUX_SCRIPT=load.txt "$vellux" big.txt)
   read -r load1_ms _ _ < <(best env VELLUX_SCRIPT=load.txt taskset -c 0 "$vellux" big.txt)
   read -r both_ms both_kib _ < <(best env VELLUX_SCRIPT=save.txt "$vellux" big.txt)
-  save_ms=$(awk -v a="$both_ms" -v b="$load_ms" 'BEGIN { printf "%.2f", a - b }')
+  save_ms=$(save_alone)
   rm -f out.txt
   env VELLUX_SCRIPT=save.txt "$vellux" big.txt > /dev/null
   if cmp -s big.txt out.txt; then same="yes"; else same="NO"; missed=$((missed + 1)); fi
 
   echo
-  echo "Loading and saving $bytes bytes in $lines CR LF lines (best of 5):"
+  echo "Loading and saving $bytes bytes in $lines CR LF lines (best of 5; the save alone the median of 5 pairs):"
   row "vellux: start, load, quit" "$load_ms" "wc -l" "$wc_ms" ms
   row "  the same on one core" "$load1_ms" "wc -l on one core" "$wc1_ms" ms "$(goal 1.5)"
   row "  its CPU time, all threads" "$load_cpu" "wc -l's CPU time" "$wc_cpu" ms "$(goal 1.5)"
