@@ -124,6 +124,15 @@ void LineStore::cut_before(size_t i) {
   if (placed(r)) r &= ~follows;
 }
 
+// The record before the gap when that line lies in place, and where its
+// line end ends; null when it does not.
+LineStore::Record* LineStore::in_place_before_gap(size_t& end) {
+  if (gap_begin_ == 0 || !placed(refs_[gap_begin_ - 1])) return nullptr;
+  Record* before = refs_ + gap_begin_ - 1;
+  end = place_of(*before) + found_length(place_of(*before)) + end_length_;
+  return before;
+}
+
 std::string_view LineStore::view(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= stored()) return {};
   const size_t i = static_cast<size_t>(index);
@@ -381,12 +390,8 @@ void LineStore::append_lines(int index, size_t start, std::span<const uint32_t> 
   const size_t count = std::min(lfs.size(), static_cast<size_t>(last_index_) + 1 - i);
   widen_gap(count);
   const size_t base = arena_.image_base();
-  Record* before = nullptr;
   size_t before_end = 0;
-  if (gap_begin_ > 0 && placed(refs_[gap_begin_ - 1])) {
-    before = refs_ + gap_begin_ - 1;
-    before_end = place_of(*before) + found_length(place_of(*before)) + e;
-  }
+  Record* before = in_place_before_gap(before_end);
   Record* out = refs_ + gap_begin_;
   size_t held = 0, begin = start;
   // One pass over the line ends, the bytes not looked at.
@@ -424,12 +429,8 @@ void LineStore::place_lines(std::span<const std::string_view> lines, std::string
   const bool kept_in_place = end.size() == end_length_ && end_length_ != 0;
   const size_t e = end_length_;
   // The line before, when it lies in place: the first one here may follow it.
-  Record* before = nullptr;
   size_t before_end = 0;
-  if (gap_begin_ > 0 && placed(refs_[gap_begin_ - 1])) {
-    before = refs_ + gap_begin_ - 1;
-    before_end = place_of(*before) + found_length(place_of(*before)) + e;
-  }
+  Record* before = in_place_before_gap(before_end);
   // A line in place owns its line end: a change may write over it. The
   // line before these loses its record in place when the first of them
   // starts in its line end (its accounting left as it was).

@@ -130,6 +130,7 @@ class LineStore {
   Record make_entry(LineRef entry);
   void place_lines(std::span<const std::string_view> lines, std::string_view end);
   void cut_before(size_t i);
+  Record* in_place_before_gap(size_t& end);
   void move_gap(size_t to);
   void open_gap();
   void widen_gap(size_t want);
