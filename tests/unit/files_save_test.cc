@@ -443,16 +443,21 @@ TEST(FilesSave, TheEmergencySaveWritesBesideTheFileElseAtHome) {
 }
 
 // The program told to end from outside: the text is saved at the next read.
+// In a child process of its own, as an ending is taken up once in a process.
 void end_by_sigterm() {
-  platform::install_termination_signals();
-  platform::set_termination_handler(emergency_save);
-  std::raise(SIGTERM);
-  try {
-    platform::read_key_nowait();
-    FAIL() << "the program should have ended";
-  } catch (const test::ProgramExit& e) {
-    EXPECT_EQ(e.code, 128 + SIGTERM);
-  }
+  EXPECT_EXIT(
+      {
+        platform::install_termination_signals();
+        platform::set_termination_handler(emergency_save);
+        std::raise(SIGTERM);
+        try {
+          platform::read_key_nowait();
+        } catch (const test::ProgramExit& e) {
+          std::_Exit(e.code);
+        }
+        std::_Exit(0);  // the program should have ended
+      },
+      testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 TEST(FilesSave, ATerminationSignalSavesTheTextAtTheNextRead) {
